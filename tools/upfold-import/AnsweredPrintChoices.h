@@ -1,14 +1,15 @@
 #pragma once
-// The printing choices of upfold-import, answered without a dialog. The reject report
-// (report 44) goes where the command line says: --report-file or --printer. Otherwise, and
-// for every other report, the report's saved settings are taken as the dialog opens with
-// them and accepted as its OK would accept them. A print file is created when missing and
-// appended to when it exists: with nobody to ask, an earlier report is never emptied.
+// The printing choices of upfold-import: the dialog's own logic, driven as a person would
+// drive it. For the reject report (report 44) --report-file chooses File with that folder and
+// name, --printer chooses that printer; otherwise, and for every other report, the dialog is
+// accepted as it opens with the report's saved settings. When the print file exists, the
+// report is appended to it: with nobody to ask, an earlier report is never emptied. A choice
+// the dialog would not accept prints nothing.
 
 #include <string>
 
 #include "print/PrintChoicesAsker.h"
-#include "print/PrinterChoice.h"
+#include "print/PrntDef.h"
 
 namespace upfold {
 
@@ -20,22 +21,21 @@ class AnsweredPrintChoices final : public PrintChoicesAsker {
  public:
   // reportFile: a DOS path or empty; printer: a printer list entry or empty (not both).
   // Everything given must outlive this object.
-  AnsweredPrintChoices(AppContext& ctx, PrinterList& list, Printers& printers,
+  AnsweredPrintChoices(AppContext& ctx, Printers& printers, PrinterList& list,
                        std::string reportFile, std::string printer);
 
   bool Ask(int reportNumber, PrintChoices& choices) override;
 
  private:
-  bool ToFile(PrintChoices& choices, const std::string& directory, const std::string& name);
-  bool ToPrinter(PrintChoices& choices, const std::string& entry);
-  void Accepted(const PrintChoices& choices);
+  // The answers of the command line; false when the dialog would not take them.
+  bool Choose(int reportNumber);
+  // OK, and once more with "Append to the existing file" when the file exists.
+  bool Accept();
 
   AppContext& ctx_;
-  PrinterList& list_;
-  Printers& printers_;
+  PrntDef dialog_;
   std::string reportFile_;
   std::string printer_;
-  PrinterChoice printerChoice_;
 };
 
 }  // namespace upfold
