@@ -24,7 +24,7 @@ open_window() {
   local name=$1; shift
   "$stubs/upfold-stub-xwindow" "$@" "$work/$name.ready" &
   pids+=($!)
-  for _ in $(seq 200); do
+  for _ in $(seq 1200); do
     [ -e "$work/$name.ready" ] && return 0
     sleep 0.05
   done

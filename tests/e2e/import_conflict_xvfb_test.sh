@@ -23,7 +23,7 @@ trap cleanup EXIT
 
 "$bin/tools/test-stubs/upfold-stub-xwindow" TBraskF "$work/ready" &
 pid=$!
-for _ in $(seq 200); do
+for _ in $(seq 1200); do
   [ -e "$work/ready" ] && break
   sleep 0.05
 done
