@@ -13,7 +13,8 @@ enum class MessageKind { Plain, Information, Warning, Error, Question };
 
 enum class Answer { Yes, No, Cancel };
 
-enum class Buttons { YesNo, YesNoCancel };
+// YesNoDefaultNo: a question whose Yes deletes or erases; Enter gives No and keeps the data.
+enum class Buttons { YesNo, YesNoCancel, YesNoDefaultNo };
 
 // The file-open dialog, in DOS paths.
 struct OpenFilesRequest {

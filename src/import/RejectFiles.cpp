@@ -11,25 +11,11 @@
 #include "data/Table.h"
 #include "import/ImportRun.h"
 #include "import/ImportText.h"
+#include "import/RejectAndBackupNames.h"
 #include "import/RunData.h"
 #include "platform/DosFs.h"
 
 namespace upfold {
-
-namespace {
-
-// The file name up to its first dot; the whole name when there is none or it comes first.
-std::string StemOf(const std::string& fileName) {
-  const std::size_t dot = fileName.find('.');
-  return dot == std::string::npos || dot == 0 ? fileName : fileName.substr(0, dot);
-}
-
-// "Desc" + characters 5 to 10 of a reject file's name: TRIN01.R07 pairs with Desc01.R07.
-std::string RejectDescFileName(const std::string& rejectFileName) {
-  return "Desc" + (rejectFileName.size() > 4 ? rejectFileName.substr(4, 6) : std::string());
-}
-
-}  // namespace
 
 void ImportRun::WriteToRejectFile() {
   const std::string& dataPath = ctx_.values.DataPath;
@@ -45,7 +31,7 @@ void ImportRun::WriteToRejectFile() {
       return;
     }
     const std::string rejectName = FileNameOf(rejectFileName_);
-    rejectDescName_ = dataPath + "\\" + RejectDescFileName(rejectName);
+    rejectDescName_ = dataPath + "\\" + PairedDescFileName(rejectName);
     const auto copy = [&](const std::string& tmpl, const std::string& target) {
       const std::string from = pgmDir + "\\" + tmpl;
       if (ctx_.fs.CopyFile(from, target, true)) return true;
@@ -95,12 +81,12 @@ std::string ImportRun::GetNewFileName(const std::string& kind, const std::string
   const std::string stem = StemOf(FileNameOf(source));
   for (int n = 1; n <= limit; ++n) {
     char ext[8];
-    std::snprintf(ext, sizeof ext, reject ? "R%02d" : "%03d", n);
-    const std::string name = stem + "." + ext;
+    std::snprintf(ext, sizeof ext, "%03d", n);
+    const std::string name = reject ? upfold::RejectFileName(stem, n) : stem + "." + ext;
     const std::string candidate = dir + "\\" + name;
     if (ctx_.fs.Exists(candidate)) continue;
     // A reject number whose description file alone remains is not reused either.
-    if (reject && ctx_.fs.Exists(dir + "\\" + RejectDescFileName(name))) continue;
+    if (reject && ctx_.fs.Exists(dir + "\\" + PairedDescFileName(name))) continue;
     return candidate;
   }
   if (!reject) {

@@ -11,6 +11,9 @@
 #include <clocale>
 #include <csignal>
 
+#include "admin/DelImpB.h"
+#include "admin/DelOldB.h"
+#include "admin/ui/DelOldBF.h"
 #include "app/AppContext.h"
 #include "app/CommandLine.h"
 #include "app/UpfoldMain.h"
@@ -106,6 +109,10 @@ int main(int argc, char* argv[]) {
     vantro.PointHostBatchTables(trin, desc);
   };
 
+  // The reject-file deletion window, made once for the whole run.
+  upfold::DelOldB delOld(context);
+  upfold::DelOldBF delOldWindow(delOld, "DelOldBF", &window);
+
   // Printing: the system's printers with the virtual PDF printer, the run's printer list and
   // printing choices, and the printing-choices dialog, made once for the whole run.
   const std::unique_ptr<upfold::Printers> printers =
@@ -114,6 +121,27 @@ int main(int argc, char* argv[]) {
   upfold::PrintChoices printChoices;
   upfold::PrntDef printSetup(context, *printers, printerList);
   upfold::QtPrintChoicesAsker printAsker(printSetup, &window);
+
+  // The backups deletion window, made once too; the main window hands it the remote folder
+  // when it is shown.
+  upfold::DelImpB delImp(context);
+  upfold::DelOldBF delImpWindow(delImp, "DelImpBF", &window);
+  // The creation steps ran before these windows existed, and a new flow starts marked for its
+  // first showing; the hook keeps the marking with the windows for any later creation.
+  upfold.hooks.markDeletionWindows = [&delOld, &delImp] {
+    delOld.MarkForFirstShow();
+    delImp.MarkForFirstShow();
+  };
+  upfold.hooks.deleteBackupsFolder = [&delImp](const std::string& folder) {
+    delImp.SetFolder(folder);
+  };
+  upfold.SetHandler(upfold::MainCommand::DeleteRejects, [&] {
+    delOld.SetFolder(upfold.Values().DataPath);
+    delOldWindow.exec();
+  });
+  upfold.SetHandler(upfold::MainCommand::DeleteImportBackups, [&delImpWindow] {
+    delImpWindow.exec();
+  });
 
   // The merge: the host batch handed to the posting program.
   upfold::XDesktop desktop;
@@ -147,6 +175,10 @@ int main(int argc, char* argv[]) {
   const int status = QApplication::exec();
   // The commands and the table set go before the window and its logic.
   upfold.SetHandler(upfold::MainCommand::Merge, nullptr);
+  upfold.SetHandler(upfold::MainCommand::DeleteRejects, nullptr);
+  upfold.SetHandler(upfold::MainCommand::DeleteImportBackups, nullptr);
+  upfold.hooks.markDeletionWindows = nullptr;
+  upfold.hooks.deleteBackupsFolder = nullptr;
   upfold.hooks.closeAllTables = nullptr;
   upfold.hooks.pointHostBatchTables = nullptr;
   return status;

@@ -93,7 +93,7 @@ Answer QtUi::Ask(MessageKind kind, const std::string& text, Buttons buttons) {
                   QMessageBox::Yes | QMessageBox::No |
                       (withCancel ? QMessageBox::Cancel : QMessageBox::NoButton),
                   DialogParent());
-  box.setDefaultButton(QMessageBox::Yes);
+  box.setDefaultButton(buttons == Buttons::YesNoDefaultNo ? QMessageBox::No : QMessageBox::Yes);
   // Escape and the window's close button give the answer that changes nothing.
   box.setEscapeButton(withCancel ? QMessageBox::Cancel : QMessageBox::No);
   ArrowWhileAsking arrow;
