@@ -29,9 +29,7 @@ DelOldBF::DelOldBF(DelOldB& flow, const char* objectName, QWidget* parent)
     : QDialog(parent), flow_(flow) {
   setObjectName(QString::fromLatin1(objectName));
   setWindowTitle(QString::fromLatin1(flow_.Caption()));
-  setModal(true);
   const QFont fixed = ListingFont();
-  const int charWidth = QFontMetrics(fixed).horizontalAdvance(QLatin1Char('0'));
 
   auto* layout = new QVBoxLayout(this);
   auto* sortRow = new QHBoxLayout;
@@ -50,6 +48,16 @@ DelOldBF::DelOldBF(DelOldB& flow, const char* objectName, QWidget* parent)
   label->setObjectName("Label1");
   layout->addWidget(label);
 
+  list_ = new QListWidget(this);
+  list_->setObjectName("ListBox1");
+  list_->setFont(fixed);
+  list_->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  // Measured on the list itself, so that the headings meet its columns.
+  const auto columnsWide = [this](int characters) {
+    return list_->fontMetrics().horizontalAdvance(QString(characters, QLatin1Char('0')));
+  };
+  list_->setMinimumSize(columnsWide(52), 14 * list_->fontMetrics().lineSpacing());
+
   // The headings stand over the columns of the listing lines: name and five blanks, the
   // date range and five blanks, the count.
   auto* headings = new QHBoxLayout;
@@ -59,8 +67,8 @@ DelOldBF::DelOldBF(DelOldB& flow, const char* objectName, QWidget* parent)
   for (int i = 0; i < 3; ++i) {
     auto* heading = new QLabel(QString::fromLatin1(texts[static_cast<std::size_t>(i)]), this);
     heading->setObjectName(QStringLiteral("Heading%1").arg(i + 1));
-    heading->setFont(fixed);
-    heading->setFixedWidth(columns[i] * charWidth);
+    heading->setFont(list_->font());
+    heading->setFixedWidth(columnsWide(columns[i]));
     if (i == 2) heading->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     headings->addWidget(heading);
   }
@@ -69,11 +77,6 @@ DelOldBF::DelOldBF(DelOldB& flow, const char* objectName, QWidget* parent)
   headingRow->setLayout(headings);
   layout->addWidget(headingRow);
 
-  list_ = new QListWidget(this);
-  list_->setObjectName("ListBox1");
-  list_->setFont(fixed);
-  list_->setSelectionMode(QAbstractItemView::ExtendedSelection);
-  list_->setMinimumSize(56 * charWidth, 14 * QFontMetrics(fixed).lineSpacing());
   layout->addWidget(list_);
   headings->setContentsMargins(list_->frameWidth() + 2, 0, 0, 0);
 
