@@ -38,7 +38,9 @@ DelOldB::DelOldB(AppContext& ctx) : DelOldB(ctx, kRejectFiles) {}
 
 DelOldB::DelOldB(AppContext& ctx, const OldFileKind& kind) : ctx_(ctx), kind_(kind) {}
 
-std::string DelOldB::FilesWord() const { return std::string(kind_.fileWord) + " files"; }
+std::string DelOldB::FilesWord() const {
+  return std::string(kind_.fileWord) + " files";
+}
 
 void DelOldB::FormActivate() {
   firstShow_ = false;
@@ -56,8 +58,7 @@ void DelOldB::FormActivate() {
       unreadable += "\r\r" + PathInFolder(folder_, file.diskName) + "\r" + OneLine(file.failure);
   if (!unreadable.empty())
     ctx_.ui.Warning("These " + FilesWord() + " could not be read. They are listed, marked \"" +
-                    kUnreadableMark + "\", and are deleted only if you select them." +
-                    unreadable);
+                    kUnreadableMark + "\", and are deleted only if you select them." + unreadable);
 }
 
 void DelOldB::FillLines() {

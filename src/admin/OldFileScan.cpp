@@ -38,8 +38,8 @@ std::string OldFile::SummaryText() const {
 
 bool OldFile::SameContents(const OldFile& other) const {
   if (readable != other.readable) return false;
-  return !readable || (firstDate == other.firstDate && lastDate == other.lastDate &&
-                       count == other.count);
+  return !readable ||
+         (firstDate == other.firstDate && lastDate == other.lastDate && count == other.count);
 }
 
 std::string PathInFolder(const std::string& folder, const std::string& name) {

@@ -8,7 +8,9 @@ namespace upfold {
 
 namespace {
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsDigit(char c) {
+  return c >= '0' && c <= '9';
+}
 
 bool SameLetters(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
@@ -39,7 +41,7 @@ bool ContainsNoCase(std::string_view text, std::string_view part) {
 std::string StemOf(std::string_view fileName) {
   const std::size_t dot = fileName.find('.');
   return std::string(dot == std::string_view::npos || dot == 0 ? fileName
-                                                                : fileName.substr(0, dot));
+                                                               : fileName.substr(0, dot));
 }
 
 std::string RejectFileName(std::string_view stem, int number) {

@@ -76,7 +76,8 @@ class OldFilesFixture : public ::testing::Test {
     ASSERT_EQ(file.EndTransaction(), RmStatus::Success);
   }
   // A batch and its description file.
-  void MakePair(const char* folder, const std::string& name, const std::vector<std::string>& dates) {
+  void MakePair(const char* folder, const std::string& name,
+                const std::vector<std::string>& dates) {
     MakeBatch(In(folder, name), dates);
     MakeDescription(folder, name);
   }

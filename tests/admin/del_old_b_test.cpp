@@ -3,18 +3,18 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <optional>
+
 #include "OldFilesFixture.h"
 #include "admin/DelOldB.h"
 #include "platform/FileHold.h"
-
-#include <functional>
-#include <optional>
 
 namespace upfold::test {
 namespace {
 
 // What direct access says of a file that is not a data file.
-std::string kNotADataFile(const std::string& path) {
+std::string NotADataFile(const std::string& path) {
   return "The file " + path +
          " could not be opened. Btrieve status 30. The file specified is not a MicroKernel file.";
 }
@@ -81,7 +81,8 @@ TEST_F(DelOldBTest, DeletesTheChosenPairsAndSaysHowMany) {
     const char* message;
   };
   const Case cases[] = {
-      {"three", {"TRIN01.R01", "TRIN02.R01", "TRIN03.R01"},
+      {"three",
+       {"TRIN01.R01", "TRIN02.R01", "TRIN03.R01"},
        "All 3 selected files were successfully deleted."},
       {"one", {"TRIN02.R01"}, "The selected file was successfully deleted."},
   };
@@ -142,8 +143,9 @@ TEST_F(DelOldBTest, UnreadableFilesAreListedMarkedAndNamedInOneMessage) {
   ui.ExpectShow(MessageKind::Warning,
                 "These reject files could not be read. They are listed, marked \"** could not be "
                 "read **\", and are deleted only if you select them.\r\r"
-                "C:\\MFW\\DATA\\TRIN01.R02\r" + kNotADataFile("C:\\MFW\\DATA\\TRIN01.R02") +
-                "\r\rC:\\MFW\\DATA\\TRIN03.R07\r" + kNotADataFile("C:\\MFW\\DATA\\TRIN03.R07"));
+                "C:\\MFW\\DATA\\TRIN01.R02\r" +
+                    NotADataFile("C:\\MFW\\DATA\\TRIN01.R02") + "\r\rC:\\MFW\\DATA\\TRIN03.R07\r" +
+                    NotADataFile("C:\\MFW\\DATA\\TRIN03.R07"));
   flow.FormActivate();
   EXPECT_EQ(flow.Lines(), (std::vector<std::string>{
                               "TRIN02.R01     01/01/2025 - 01/01/2025         1",
@@ -190,11 +192,10 @@ TEST_F(DelOldBTest, PairsThatMustStayAreKeptWholeAndReported) {
          viewer.emplace();
          ASSERT_EQ(viewer->Open(Host(r)), RmStatus::Success);
        },
-       "The reject file " + r + " is in use by another program. It and its description file " +
-           d + " were not deleted.",
+       "The reject file " + r + " is in use by another program. It and its description file " + d +
+           " were not deleted.",
        true},
-      {"description file held",
-       [&] { descHold.emplace(Host(d)); },
+      {"description file held", [&] { descHold.emplace(Host(d)); },
        "The description file " + d + " of the reject file " + r +
            " is in use by another program. Neither file was deleted.",
        true},
@@ -205,11 +206,12 @@ TEST_F(DelOldBTest, PairsThatMustStayAreKeptWholeAndReported) {
          std::string record = Record("RemBatch", {{"StringTransDate", "460102"}});
          ASSERT_EQ(file.Insert(record), RmStatus::Success);
        },
-       "The reject file " + r + " has changed since the list was made. It and its description "
-           "file " + d + " were not deleted.",
+       "The reject file " + r +
+           " has changed since the list was made. It and its description "
+           "file " +
+           d + " were not deleted.",
        true},
-      {"gone since the list was made",
-       [&] { std::filesystem::remove(Host(r)); },
+      {"gone since the list was made", [&] { std::filesystem::remove(Host(r)); },
        "The reject file " + r + " is no longer there. Its description file " + d +
            " was not deleted.",
        true},

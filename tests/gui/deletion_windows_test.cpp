@@ -76,10 +76,11 @@ class DemoAfterImport : public ::testing::Test {
     ASSERT_EQ(std::system(install.c_str()), 0) << Slurp(log);
     const fs::path program = demo / "C/MFW/upfold-import";
     ASSERT_TRUE(fs::exists(program)) << "build upfold-import before the window tests";
-    const std::string import = "MARROWFIELD_REGISTRY='" + (demo / "registry.reg").string() +
-                               "' '" + program.string() +
+    const std::string import = "MARROWFIELD_REGISTRY='" + (demo / "registry.reg").string() + "' '" +
+                               program.string() +
                                "' --date 461211 'C:\\REMOTE\\TRIN12.RME' 'C:\\REMOTE\\TRIN23.RME' "
-                               "'C:\\REMOTE\\TRIN34.RME' >'" + log + "' 2>&1";
+                               "'C:\\REMOTE\\TRIN34.RME' >'" +
+                               log + "' 2>&1";
     ASSERT_EQ(std::system(import.c_str()), 0) << Slurp(log);
     registry.emplace(demo / "registry.reg");
     dosFs.emplace(&*registry);
@@ -148,8 +149,8 @@ TEST(DeletionWindow, EnterOnTheQuestionAboutAnUnreadableFileKeepsIt) {
   fs::create_directories(dir / "c/MFW/DATA");
   Registry registry(dir / "registry.reg");
   registry.WriteString(Hive::LocalMachine,
-                       "\\System\\CurrentControlSet\\Control\\Session Manager\\DOS Devices", "C:",
-                       dir / "c");
+                       "\\System\\CurrentControlSet\\Control\\Session Manager\\DOS Devices",
+                       "C:", dir / "c");
   DosFs dosFs(&registry);
   FakeClock clock;
   QtUi qtUi(&registry);

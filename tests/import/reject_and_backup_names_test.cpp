@@ -15,12 +15,12 @@ TEST(RejectAndBackupNames, WhichNamesAreRejectFilesAndWhichAreBackups) {
     bool backup;
   };
   const Row rows[] = {
-      {"TRIN01.R01", true, false},  {"trin01.r99", true, false},  {"TRINAB.R07", true, false},
-      {"TRIN01.R00", false, false}, {"TRIN01.RME", false, false}, {"TRIN01.RXY", false, false},
-      {"TRIN01.R1", false, false},  {"TRIN01.R100", false, false}, {"DESC01.R01", false, false},
-      {"TRIN.S.R01", false, false}, {"Trin01.s", false, false},   {"TRIN1.R01", false, false},
-      {"TRIN01.007", false, true},  {"TRIN01.000", false, true},  {"trin01.999", false, true},
-      {"TRIN01.RM", false, false},  {"TRIN01.07", false, false},  {"TRIN01.0A7", false, false},
+      {"TRIN01.R01", true, false},   {"trin01.r99", true, false},   {"TRINAB.R07", true, false},
+      {"TRIN01.R00", false, false},  {"TRIN01.RME", false, false},  {"TRIN01.RXY", false, false},
+      {"TRIN01.R1", false, false},   {"TRIN01.R100", false, false}, {"DESC01.R01", false, false},
+      {"TRIN.S.R01", false, false},  {"Trin01.s", false, false},    {"TRIN1.R01", false, false},
+      {"TRIN01.007", false, true},   {"TRIN01.000", false, true},   {"trin01.999", false, true},
+      {"TRIN01.RM", false, false},   {"TRIN01.07", false, false},   {"TRIN01.0A7", false, false},
       {"TRIN01.1000", false, false}, {"DESC01.001", false, false},
   };
   for (const Row& row : rows) {

@@ -139,9 +139,8 @@ int main(int argc, char* argv[]) {
     delOld.SetFolder(upfold.Values().DataPath);
     delOldWindow.exec();
   });
-  upfold.SetHandler(upfold::MainCommand::DeleteImportBackups, [&delImpWindow] {
-    delImpWindow.exec();
-  });
+  upfold.SetHandler(upfold::MainCommand::DeleteImportBackups,
+                    [&delImpWindow] { delImpWindow.exec(); });
 
   // The merge: the host batch handed to the posting program.
   upfold::XDesktop desktop;
