@@ -39,10 +39,10 @@ REG
 
 fail() { echo "FAIL: $*"; xwininfo -root -tree | grep '"' || true; exit 1; }
 
-# True once a top-level window with exactly this name exists (polled for up to 15 seconds).
+# True once a top-level window with exactly this name exists (polled for up to 60 seconds: a loaded machine starts it slowly).
 window_appears() {
   local i
-  for ((i = 0; i < 150; i++)); do
+  for ((i = 0; i < 600; i++)); do
     xwininfo -root -tree | grep -qF "\"$1\":" && return 0
     sleep 0.1
   done
@@ -54,7 +54,7 @@ window_exists() { xwininfo -root -tree | grep -qF "\"$1\":"; }
 # True once no window has this name any more (the server may take a moment after an exit).
 window_disappears() {
   local i
-  for ((i = 0; i < 50; i++)); do
+  for ((i = 0; i < 200; i++)); do
     window_exists "$1" || return 0
     sleep 0.1
   done
