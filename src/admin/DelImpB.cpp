@@ -1,7 +1,7 @@
 #include "admin/DelImpB.h"
 
 #include "app/AppContext.h"
-#include "app/Ui.h"
+#include "data/Ui.h"
 
 namespace upfold {
 

@@ -4,7 +4,7 @@
 
 #include "admin/OldFileDeletion.h"
 #include "app/AppContext.h"
-#include "app/Ui.h"
+#include "data/Ui.h"
 
 namespace upfold {
 

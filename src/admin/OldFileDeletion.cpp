@@ -1,7 +1,7 @@
 #include "admin/OldFileDeletion.h"
 
 #include "app/AppContext.h"
-#include "app/Ui.h"
+#include "data/Ui.h"
 #include "data/FixedText.h"
 #include "import/RejectAndBackupNames.h"
 #include "platform/DosFs.h"

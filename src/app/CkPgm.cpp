@@ -2,8 +2,8 @@
 
 #include <exception>
 
-#include "app/Ui.h"
 #include "data/FixedText.h"
+#include "data/Ui.h"
 #include "platform/Desktop.h"
 #include "platform/TextEncoding.h"
 

@@ -4,9 +4,10 @@
 #include <cstdio>
 #include <optional>
 
-#include "app/Ui.h"
 #include "data/FileDate.h"
 #include "data/FixedText.h"
+#include "data/Ui.h"
+#include "platform/TextEncoding.h"
 
 namespace upfold {
 
@@ -20,7 +21,7 @@ enum class DayMonthOrder { DayFirst, MonthFirst };
 // order at all.
 std::optional<DayMonthOrder> OrderOf(const std::string& shortDate) {
   if (shortDate.empty()) return std::nullopt;
-  const char first = static_cast<char>(std::toupper(static_cast<unsigned char>(shortDate[0])));
+  const char first = UpperAscii(shortDate[0]);
   if (first == 'D') return DayMonthOrder::DayFirst;
   if (first == 'M') return DayMonthOrder::MonthFirst;
   const std::size_t day = shortDate.find_first_of("dD");

@@ -1,6 +1,6 @@
 #include "app/HostRegistry.h"
 
-#include "app/Ui.h"
+#include "data/Ui.h"
 #include "platform/Registry.h"
 
 namespace upfold {

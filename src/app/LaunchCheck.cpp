@@ -1,5 +1,6 @@
 #include "app/LaunchCheck.h"
 
+#include "platform/TextEncoding.h"
 #include <cctype>
 
 namespace upfold {
@@ -37,7 +38,7 @@ std::optional<std::string> ComposeWorkingDateText(const std::string& parameter,
   const std::string month = parameter.substr(2, 2);
   const std::string day = parameter.substr(4, 2);
   const bool monthFirst =
-      !shortDate.empty() && std::toupper(static_cast<unsigned char>(shortDate[0])) == 'M';
+      !shortDate.empty() && UpperAscii(shortDate[0]) == 'M';
   return monthFirst ? month + "/" + day + "/" + year : day + "/" + month + "/" + year;
 }
 

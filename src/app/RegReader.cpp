@@ -7,8 +7,8 @@
 #include "app/HostRegistry.h"
 #include "app/RunValues.h"
 #include "app/TesselPath.h"
-#include "app/Ui.h"
 #include "data/FixedText.h"
+#include "data/Ui.h"
 #include "platform/Registry.h"
 
 namespace upfold {

@@ -8,8 +8,9 @@
 #include "app/LaunchCheck.h"
 #include "app/MainView.h"
 #include "app/RegReader.h"
-#include "app/Ui.h"
 #include "app/WindowCreated.h"
+#include "data/BatchFileNames.h"
+#include "data/Ui.h"
 #include "platform/DosFs.h"
 #include "platform/Registry.h"
 
@@ -101,8 +102,8 @@ void UpfoldMain::Activate() {
   std::setlocale(LC_NUMERIC, "C");
   values_.WSID = WsidFromParameter();
   if (hooks.pointHostBatchTables) {
-    hooks.pointHostBatchTables(values_.DataPath + "\\Trin" + values_.WSID + ".s;RES:Batch",
-                               values_.DataPath + "\\Desc" + values_.WSID + ".s;RES:TrDesc");
+    hooks.pointHostBatchTables(HostBatchPath(values_.DataPath, values_.WSID) + ";RES:Batch",
+                               HostDescPath(values_.DataPath, values_.WSID) + ";RES:TrDesc");
   }
   if (WindowCreated()) {
     ClearWindowCreated();

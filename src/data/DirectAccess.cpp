@@ -4,9 +4,9 @@
 #include <optional>
 #include <utility>
 
-#include "app/Ui.h"
 #include "data/AbortError.h"
 #include "data/DirectAccessDescriptions.h"
+#include "data/Ui.h"
 #include "platform/Clock.h"
 #include "platform/DosFs.h"
 

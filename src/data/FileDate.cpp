@@ -1,5 +1,6 @@
 #include "data/FileDate.h"
 
+#include "platform/TextEncoding.h"
 #include <cctype>
 
 namespace upfold {
@@ -41,9 +42,7 @@ std::optional<std::string> EncodeFileDate(const CivilDate& date) {
 
 DisplayDateStyle DisplayDateStyle::FromShortDateFormat(std::string_view shortDateFormat) {
   DisplayDateStyle style;
-  std::string upper;
-  for (char c : shortDateFormat)
-    upper += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  const std::string upper = UpperAscii(shortDateFormat);
   if (!upper.empty() && (upper[0] == 'D' || upper[0] == 'M' || upper[0] == 'Y'))
     style.order = upper[0];
   style.fourDigitYear = upper.find("YYYY") != std::string::npos;

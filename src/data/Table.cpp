@@ -7,7 +7,6 @@
 #include "data/RecordField.h"
 #include "data/TableKey.h"
 #include "platform/DosFs.h"
-#include "recman/KeyCodec.h"
 
 namespace upfold {
 
@@ -108,14 +107,16 @@ void Table::Open() {
     First();
   } catch (...) {
     Close();
-    file_.Close();
+    static_cast<void>(file_.Close());  // "not open" is as good as closed here
     throw;
   }
 }
 
 void Table::Close() {
   if (state_ == TableState::Inactive) return;
-  file_.Close();  // releases a record lock of Edit with it
+  // An active table's file is open, and closing an open file cannot fail. It releases a record
+  // lock of Edit with it.
+  static_cast<void>(file_.Close());
   state_ = TableState::Inactive;
   layout_ = nullptr;
   modified_ = false;
@@ -255,7 +256,7 @@ bool Table::Lookup(const std::vector<KeyValue>& values, bool nearest) {
 
   const bool whole = values.size() == key.segments.size();
   const RecordId before = hasRecord_ ? file_.CurrentRecord() : 0;
-  std::string keyBuffer = keycodec::Extract(key, wanted);
+  std::string keyBuffer = KeyOfRecord(key, wanted);
   std::string found;
   const RmStatus status = file_.Get(whole && !nearest ? GetOp::Equal : GetOp::GreaterOrEqual,
                                     keyNumber_, keyBuffer, found);
@@ -268,11 +269,15 @@ bool Table::Lookup(const std::vector<KeyValue>& values, bool nearest) {
   if (!nearest && !whole) {
     // A partial key matches when its leading segments compare equal, as the file orders them.
     KeySpec leading{{key.segments.begin(), key.segments.begin() + values.size()}, key.duplicates};
-    if (keycodec::Encode(leading, keycodec::Extract(leading, found)) !=
-        keycodec::Encode(leading, keycodec::Extract(leading, wanted))) {
+    if (!SameKey(leading, found, wanted)) {
       std::string ignoredKey;
       std::string ignoredRecord;
-      if (before != 0) file_.GetDirect(before, keyNumber_, ignoredKey, ignoredRecord);
+      // Back on the record the table stood on; a cursor that cannot return is an error, not a
+      // table quietly standing elsewhere.
+      if (before != 0) {
+        const RmStatus restored = file_.GetDirect(before, keyNumber_, ignoredKey, ignoredRecord);
+        if (restored != RmStatus::Success) throw TableError::FromStatus(restored);
+      }
       return false;
     }
   }
@@ -338,7 +343,8 @@ void Table::Commit() {
 void Table::Rollback() {
   if (!file_.InTransaction()) return;
   if (state_ == TableState::Edit || state_ == TableState::Insert) Cancel();
-  file_.AbortTransaction();
+  // Fails only without a transaction, which was checked above.
+  static_cast<void>(file_.AbortTransaction());
 }
 
 void Table::Cancel() {

@@ -5,28 +5,19 @@
 #include "app/AppContext.h"
 #include "app/DateConversions.h"
 #include "app/MainView.h"
-#include "app/Ui.h"
+#include "data/BatchFileNames.h"
 #include "data/FixedText.h"
-#include "data/VantroDM.h"
+#include "data/Ui.h"
+#include "import/VantroDM.h"
 #include "platform/DosFs.h"
+#include "platform/DosPath.h"
+#include "platform/TextEncoding.h"
 
 namespace upfold {
 
 namespace {
 
 constexpr const char* kRecs = " recs  ";
-
-std::string Upper(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return text;
-}
-
-// Every "TRIN" of an upper-case name as "DESC".
-std::string DescName(std::string name) {
-  for (std::size_t at = name.find("TRIN"); at != std::string::npos; at = name.find("TRIN", at + 4))
-    name.replace(at, 4, "DESC");
-  return name;
-}
 
 // Closed, with its index name cleared for the next file it is pointed at.
 void CloseAndForget(Table& table) {
@@ -60,14 +51,12 @@ void BatchSelection::ComputeInitialDir() {
 }
 
 void BatchSelection::SetValuesFromPath(const std::string& path) {
-  const std::size_t slash = path.find_last_of('\\');
-  const std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash);
-  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  const auto [folder, name] = SplitDosPath(path);
   values_.RemoteFileName = name;
   ctx_.values.LastRemoteDir = folder + "\\";
   values_.RemoteDir = folder;
-  values_.RemoteDescName = "Desc" + (name.size() > 4 ? name.substr(4, 6) : std::string());
-  values_.RemoteDescPath = ctx_.values.LastRemoteDir + DescName(name);
+  values_.RemoteDescName = BatchDescName(name);
+  values_.RemoteDescPath = ctx_.values.LastRemoteDir + UpperDescName(name);
 }
 
 bool BatchSelection::FindRemBatch() {
@@ -104,7 +93,7 @@ bool BatchSelection::FindRemBatch() {
 
 std::optional<std::string> BatchSelection::ExamineFile(const std::string& chosenPath) {
   Ui& ui = ctx_.ui;
-  const std::string path = Upper(chosenPath);
+  const std::string path = UpperAscii(chosenPath);
   SetValuesFromPath(path);
   const std::string& name = values_.RemoteFileName;
   const std::string extension = name.size() > 6 ? name.substr(6, 4) : std::string();

@@ -6,11 +6,11 @@
 #include <cstdio>
 #include <optional>
 
-#include "app/Ui.h"
 #include "data/AbortError.h"
 #include "data/DirectAccess.h"
 #include "data/FixedText.h"
 #include "data/PackedDecimal.h"
+#include "data/Ui.h"
 #include "import/RunView.h"
 #include "platform/TextEncoding.h"
 #include "recman/DataFile.h"

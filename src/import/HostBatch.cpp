@@ -2,10 +2,11 @@
 
 #include "app/AppContext.h"
 #include "app/DateConversions.h"
-#include "app/Ui.h"
+#include "data/BatchFileNames.h"
 #include "data/FixedText.h"
-#include "data/VantroDM.h"
-#include "merge/UnMergedDialog.h"
+#include "data/Ui.h"
+#include "import/UnMergedDialog.h"
+#include "import/VantroDM.h"
 #include "platform/Clock.h"
 #include "platform/DosFs.h"
 
@@ -24,10 +25,10 @@ HostBatch::HostBatch(AppContext& ctx, VantroDM& dm, UnMergedDialog& unMerged)
     : ctx_(ctx), dm_(dm), unMerged_(unMerged) {}
 
 std::string HostBatch::TrinPath() const {
-  return ctx_.values.DataPath + "\\Trin" + ctx_.values.WSID + ".s";
+  return HostBatchPath(ctx_.values.DataPath, ctx_.values.WSID);
 }
 std::string HostBatch::DescPath() const {
-  return ctx_.values.DataPath + "\\Desc" + ctx_.values.WSID + ".s";
+  return HostDescPath(ctx_.values.DataPath, ctx_.values.WSID);
 }
 
 void HostBatch::PointTables() {
@@ -36,14 +37,15 @@ void HostBatch::PointTables() {
 
 bool HostBatch::OpenTrin() {
   PointTables();
+  // With its backslash: the table set's diagnostic message recognises the host batch so.
   return dm_.OpenTable(dm_.TrinScratchTB, ctx_.values.DataPath, "1",
-                       "\\Trin" + ctx_.values.WSID + ".s");
+                       "\\" + HostBatchName(ctx_.values.WSID));
 }
 
 bool HostBatch::OpenDesc() {
   PointTables();
   return dm_.OpenTable(dm_.DescScratchTB, ctx_.values.DataPath, "1",
-                       "Desc" + ctx_.values.WSID + ".s");
+                       HostDescName(ctx_.values.WSID));
 }
 
 void HostBatch::Diagnostic(const std::string& text) {

@@ -4,12 +4,13 @@
 #include "app/CkPgm.h"
 #include "app/DateConversions.h"
 #include "app/MainView.h"
-#include "app/Ui.h"
 #include "data/FixedText.h"
-#include "data/VantroDM.h"
+#include "data/Ui.h"
 #include "import/HostBatch.h"
 #include "import/Recovery.h"
 #include "import/RunJournalFile.h"
+#include "import/VantroDM.h"
+#include "platform/DosPath.h"
 #include "print/PrintChoices.h"
 #include "print/PrintChoicesAsker.h"
 #include "print/PrinterList.h"
@@ -76,10 +77,10 @@ bool ImportCommand::ProcessListedBatches() {
   journal.SetStartMarker([this](const std::vector<std::string>& files) {
     if (files.empty()) return;
     const std::string& first = files.front();
-    const std::size_t slash = first.find_last_of('\\');
+    const FolderAndName split = SplitDosPath(first);
     ProgressFiles named;
-    named.remoteDir = slash == std::string::npos ? std::string() : first.substr(0, slash);
-    named.remoteFileName = slash == std::string::npos ? first : first.substr(slash + 1);
+    named.remoteDir = split.folder;
+    named.remoteFileName = split.name;
     dm_.WriteToRegistry(std::to_string(remote_.SelectedBatchRecordCount), "0", "0", named);
   });
 

@@ -3,17 +3,19 @@
 #include <algorithm>
 
 #include "app/AppContext.h"
-#include "app/Ui.h"
 #include "data/AbortError.h"
+#include "data/BatchFileNames.h"
 #include "data/DirectAccess.h"
 #include "data/FixedText.h"
 #include "data/Table.h"
+#include "data/Ui.h"
 #include "import/ImportText.h"
 #include "import/RunData.h"
 #include "import/RunJournal.h"
 #include "import/RunView.h"
 #include "platform/Clock.h"
 #include "platform/DosFs.h"
+#include "platform/DosPath.h"
 #include "recman/DataFile.h"
 
 namespace upfold {
@@ -76,7 +78,7 @@ ImportRun::ImportRun(AppContext& ctx, RunData& data, RunView& view, RunJournal& 
   access_->SetDataPath(ctx.values.DataPath);
   budgets_ = std::make_unique<BudgetWarnings>(
       *access_, *ui_, ctx.values.DataPath,
-      ctx.values.DataPath + "\\Trin" + ctx.values.WSID + ".s");
+      HostBatchPath(ctx.values.DataPath, ctx.values.WSID));
 }
 
 ImportRun::~ImportRun() {
@@ -128,8 +130,8 @@ bool ImportRun::OpenMasterFiles() {
     const char* index;
   };
   const Master masters[] = {
-      {T().TrinScratchTB, "Trin" + v.WSID + ".s", "Batch", "1"},
-      {T().DescScratchTB, "Desc" + v.WSID + ".s", "TrDesc", "1"},
+      {T().TrinScratchTB, HostBatchName(v.WSID), "Batch", "1"},
+      {T().DescScratchTB, HostDescName(v.WSID), "TrDesc", "1"},
       {T().CaseTB, "YCase.lf", "YCase", "1"},
       {T().EmpTB, "yempl.lf", "EMP", "1"},
       {T().EmpRateTB, "Yemrt.lf", "EMPRATES", "1"},
@@ -206,10 +208,10 @@ bool ImportRun::RunVantro() {
 
 void ImportRun::PrepareBatch(const std::string& remotePath) {
   remotePath_ = remotePath;
-  const std::size_t slash = remotePath.find_last_of("\\/");
-  remoteDir_ = slash == std::string::npos ? std::string() : remotePath.substr(0, slash);
-  remoteFileName_ = slash == std::string::npos ? remotePath : remotePath.substr(slash + 1);
-  remoteDescName_ = "Desc" + (remoteFileName_.size() > 4 ? remoteFileName_.substr(4, 6) : "");
+  FolderAndName split = SplitDosPath(remotePath);
+  remoteDir_ = std::move(split.folder);
+  remoteFileName_ = std::move(split.name);
+  remoteDescName_ = BatchDescName(remoteFileName_);
   batchFailed_ = false;
   fileRejects_ = 0;
   recordsDone_ = 0;
@@ -247,7 +249,6 @@ bool ImportRun::ProcessBatch(std::size_t index) {
     return false;
   }
 
-  bool atEnd = false;
   try {
     T().RemoteTB.First();
   } catch (const TableError& e) {
@@ -259,44 +260,7 @@ bool ImportRun::ProcessBatch(std::size_t index) {
     RepaintSoon(true);
     return false;
   }
-  {
-    // An interrupted run already did part of this batch: go on after its last record, with
-    // its reject file, counts and sequence numbers.
-    if (const std::optional<BatchResume> resume = journal_.BatchStarting(remotePath_)) {
-      const RecordMark& m = resume->mark;
-      recordsDone_ = m.recordsDone;
-      fileRejects_ = m.fileRejects;
-      recsProcessed_ += m.recordsDone;
-      runRejects_ += m.fileRejects;
-      nextSeq_ = std::max(nextSeq_, m.nextSeq);
-      hostHigh_ = std::max(hostHigh_, m.hostBatchHigh);
-      hostDescHigh_ = std::max(hostDescHigh_, m.hostDescHigh);
-      rejectHigh_ = m.rejectHigh;
-      rejectDescHigh_ = m.rejectDescHigh;
-      if (!m.rejectFile.empty()) {
-        rejectFileName_ = m.rejectFile;
-        rejectDescName_ = m.rejectDescFile;
-        rejectFileMade_ = true;
-        const std::string& dir = ctx_.values.DataPath;
-        T().RejectFileTB.SetTableName(rejectFileName_ + ";RES:RemBatch");
-        T().RejectDescFileTB.SetTableName(rejectDescName_ + ";RES:RemBatchD");
-        if (!data_.OpenTable(T().RejectFileTB, dir, "1", FileNameOf(rejectFileName_)) ||
-            !data_.OpenTable(T().RejectDescFileTB, dir, "1", FileNameOf(rejectDescName_)))
-          Fail(Scope::Batch);
-      }
-      if (m.recordsDone > 0 && !batchFailed_) {
-        try {
-          const int wanted = static_cast<int>(m.recordsDone);
-          atEnd = T().RemoteTB.MoveBy(wanted) < wanted || T().RemoteTB.Eof();
-        } catch (const TableError& e) {
-          ctx_.ui.Information("Unable to read Remote file " + remoteFileName_ + "\r\r" +
-                              e.what() + kContactLine);
-          Fail(Scope::Batch);
-        }
-      }
-      view_.SetFileCell(2, row, std::to_string(fileRejects_));
-    }
-  }
+  const bool atEnd = ResumeBatch(row);
   if (!batchFailed_ && !atEnd) ProcessRecords(index);
   if (!batchFailed_ && !runEnded_) RenameRemoteFiles();
   const bool renamed = !batchFailed_ && !renamedFileName_.empty();
@@ -306,6 +270,45 @@ bool ImportRun::ProcessBatch(std::size_t index) {
   journal_.BatchFinished(remotePath_, renamed);
   RepaintSoon(true);
   return !batchFailed_;
+}
+
+bool ImportRun::ResumeBatch(int row) {
+  const std::optional<BatchResume> resume = journal_.BatchStarting(remotePath_);
+  if (!resume) return false;
+  bool atEnd = false;
+  const RecordMark& m = resume->mark;
+  recordsDone_ = m.recordsDone;
+  fileRejects_ = m.fileRejects;
+  recsProcessed_ += m.recordsDone;
+  runRejects_ += m.fileRejects;
+  nextSeq_ = std::max(nextSeq_, m.nextSeq);
+  hostHigh_ = std::max(hostHigh_, m.hostBatchHigh);
+  hostDescHigh_ = std::max(hostDescHigh_, m.hostDescHigh);
+  rejectHigh_ = m.rejectHigh;
+  rejectDescHigh_ = m.rejectDescHigh;
+  if (!m.rejectFile.empty()) {
+    rejectFileName_ = m.rejectFile;
+    rejectDescName_ = m.rejectDescFile;
+    rejectFileMade_ = true;
+    const std::string& dir = ctx_.values.DataPath;
+    T().RejectFileTB.SetTableName(rejectFileName_ + ";RES:RemBatch");
+    T().RejectDescFileTB.SetTableName(rejectDescName_ + ";RES:RemBatchD");
+    if (!data_.OpenTable(T().RejectFileTB, dir, "1", FileNameOf(rejectFileName_)) ||
+        !data_.OpenTable(T().RejectDescFileTB, dir, "1", FileNameOf(rejectDescName_)))
+      Fail(Scope::Batch);
+  }
+  if (m.recordsDone > 0 && !batchFailed_) {
+    try {
+      const int wanted = static_cast<int>(m.recordsDone);
+      atEnd = T().RemoteTB.MoveBy(wanted) < wanted || T().RemoteTB.Eof();
+    } catch (const TableError& e) {
+      ctx_.ui.Information("Unable to read Remote file " + remoteFileName_ + "\r\r" + e.what() +
+                          kContactLine);
+      Fail(Scope::Batch);
+    }
+  }
+  view_.SetFileCell(2, row, std::to_string(fileRejects_));
+  return atEnd;
 }
 
 std::vector<Table*> ImportRun::ReadTables() {

@@ -21,7 +21,7 @@
 //
 // The operations are split by idea over several files: RecordChecks.cpp (GetCaseInfo, CkType,
 // CkGroup, FindGrpInTB, CkEmp, EmpErr, CkDate), Rates.cpp (CalcTheRate, RoundToTenth and the
-// amounts), Posting.cpp (WriteTrin), RejectFiles.cpp (WriteToRejectFile, GetNewFileName,
+// amounts), Posting.cpp (WriteTrin, SplitFee), RejectFiles.cpp (WriteToRejectFile, GetNewFileName,
 // FindOldestRejectFileAndReuse), Renaming.cpp (RenameRemoteFiles), ImportRun.cpp (the run).
 
 #include <cstdint>
@@ -76,29 +76,27 @@ class ImportRun {
   // reject report.
   void PostRun();
 
-  // Run state.
+  // Run state, for the results and the tests.
   bool ErrorsOccurred() const { return errorsOccurred_; }
   std::uint64_t RecsProcessed() const { return recsProcessed_; }
-  std::uint64_t FileRejects() const { return fileRejects_; }
   std::uint64_t RunRejects() const { return runRejects_; }
-  std::uint64_t NextSeq() const { return nextSeq_; }
   const std::string& RejectFileName() const { return rejectFileName_; }
   const std::string& RejectDescName() const { return rejectDescName_; }
   const std::string& RenamedFileName() const { return renamedFileName_; }
   const std::string& RenamedDescName() const { return renamedDescName_; }
-  BudgetWarnings& Budgets() { return *budgets_; }
 
-  // The current record, for the operations below and for tests that drive them one by one.
+ private:
+  // Tests drive single steps of the run through it (tests/import/ImportRunTestAccess.h).
+  friend class ImportRunTestAccess;
+
+  // The current record.
   WorkingValues& Working() { return wv_; }
-  void BlankIt() { wv_ = WorkingValues{}; }
-  // Sets up a run's state without reading any batch: the master tables must be open. Used
-  // by the run itself and by tests that call single operations.
+  // Sets up a run's state without reading any batch: the master tables must be open.
   void PrepareBatch(const std::string& remotePath);
   // Opens the host batch, its description file and the master files, and checks the reject
   // templates; false after a message.
   bool OpenMasterFiles();
   void SetGroupSwitches(std::string f, std::string c, std::string t, std::string p);
-  void SetNextSeq(std::uint64_t next) { nextSeq_ = next; }
 
   // Reads the current remote record (RemoteTB) and its description lines into the working
   // values; false after a message when the description file cannot be positioned.
@@ -124,18 +122,32 @@ class ImportRun {
   // batch's record loop before writing the record.
   bool CalcAmounts();
 
-  // Writing.
+  // Writing: the accepted transaction with its description lines, then SplitFee's receptors
+  // when its case is a dummy case.
   void WriteTrin();
+  // The fields of one host batch record that differ between a transaction and its receptors.
+  struct HostAmounts {
+    std::string client, caseSuffix, hndr, otherCode, billableEmployee;
+    double actualHours = 0, actualAmount = 0, billableHours = 0, billableAmount = 0;
+  };
+  // Fills a host batch record of the current transaction with `amounts`.
+  std::function<void(Table&)> FillHost(const HostAmounts& amounts, const std::string& seq);
+  // One receptor transaction per fee-split record of the current (dummy) case; stops at the
+  // first that cannot be rated or written.
+  void SplitFee(const std::string& seq);
   void WriteToRejectFile();
   std::string GetNewFileName(const std::string& kind, const std::string& source);
   std::string FindOldestRejectFileAndReuse(const std::string& stem);
   void RenameRemoteFiles();
 
- private:
   class CommittingUi;
   enum class Scope { Batch, Run };
   void Fail(Scope scope);
   bool ProcessBatch(std::size_t index);
+  // An interrupted run already did part of the batch: its counts, sequence numbers and reject
+  // file are taken up and the remote batch is moved past its last record. True when no record
+  // of the batch is left.
+  bool ResumeBatch(int row);
   void ProcessRecords(std::size_t index);
   void RepaintSoon(bool force);
   void ReportRecordDone();
@@ -152,8 +164,6 @@ class ImportRun {
                     std::uint64_t* high);
   bool WriteDescriptionLines(Table& table, const std::string& name, const std::string& seq,
                              bool rejectSuffixes, std::uint64_t* high);
-  void SplitFee(const std::string& seq);
-  std::string CaseFileError(const std::string& file, const std::string& error) const;
   RunTables& T();
   static void CloseAndForgetTable(Table& table);
 

@@ -1,27 +1,21 @@
 // Posting an accepted transaction to the host batch: the transaction record, its description
-// lines and, on a dummy case, one receptor transaction per fee-split record.
+// lines and, on a dummy case, one receptor transaction per fee-split record (SplitFee).
 
 #include <cmath>
 #include <cstdio>
 
 #include "app/AppContext.h"
-#include "app/Ui.h"
 #include "data/FixedText.h"
 #include "data/Layout.h"
 #include "data/PackedDecimal.h"
 #include "data/Table.h"
+#include "data/Ui.h"
 #include "import/ImportRun.h"
 #include "import/RunData.h"
 
 namespace upfold {
 
 namespace {
-
-// The fields of one host batch record that differ between a transaction and its receptors.
-struct HostAmounts {
-  std::string client, caseSuffix, hndr, otherCode, billableEmployee;
-  double actualHours = 0, actualAmount = 0, billableHours = 0, billableAmount = 0;
-};
 
 double RoundTo(double value, int decimals) {
   const std::optional<std::int64_t> unscaled = RoundToUnscaled(value, decimals);
@@ -105,35 +99,6 @@ void ImportRun::WriteTrin() {
   WorkingValues& w = wv_;
   ++nextSeq_;
   const std::string seq = RightJust(std::to_string(nextSeq_), 8);
-  const std::string systemFileDate = LeftFit(ctx_.values.SystemFileDate, 6);
-  const std::string group2 = LeftFit(w.group, 2);
-
-  const auto fillHost = [&](const HostAmounts& a) {
-    return [&, a](Table& t) {
-      t.SetAsString("Client", LeftFit(a.client, 7));
-      t.SetAsString("Case", LeftFit(a.caseSuffix, 7));
-      t.SetAsString("Trtype", LeftFit(w.type, 1));
-      t.SetAsString("TrDate", LeftFit(w.transDate, 6));
-      t.SetAsString("SubType", LeftFit(w.subType, 1));
-      t.SetAsString("Aemp", LeftFit(w.employee, 4));
-      t.SetAsString("LastTouchDate", systemFileDate);
-      t.SetAsString("Hndr", LeftFit(a.hndr, 1));
-      t.SetAsString("Group", group2);
-      t.SetAsString("OtherCode", LeftFit(a.otherCode, 1));
-      t.SetAsFloat("AUnits", a.actualHours);
-      t.SetAsFloat("ADollars", a.actualAmount);
-      t.SetAsString("Bemp", LeftFit(a.billableEmployee, 4));
-      t.SetAsFloat("BUnits", a.billableHours);
-      t.SetAsFloat("BDollars", a.billableAmount);
-      static constexpr const char* kBreakdown[] = {"FeeDollars", "DCDollars", "ICDollars",
-                                                   "FCDollars",  "STDollars", "RetDollars"};
-      for (std::size_t i = 0; i < 6; ++i)
-        t.SetAsFloat(kBreakdown[i], w.type == "P" ? w.paymentBreakdown[i] : 0);
-      t.SetAsString("InvoiceNumber", std::string(8, ' '));
-      t.SetAsString("SeqNumber", seq);
-      t.SetAsString("Unassigned", std::string(11, ' '));
-    };
-  };
 
   HostAmounts own;
   own.client = w.client;
@@ -147,13 +112,43 @@ void ImportRun::WriteTrin() {
   // breakdown by kind, so that it reaches the host batch like every accepted transaction.
   own.actualAmount = w.type == "P" ? w.storedActualAmount : w.actualAmount;
   own.billableAmount = w.type == "P" ? 0 : w.billableAmount;
-  if (!AppendRecord(T().TrinScratchTB, remoteFileName_, fillHost(own), &hostHigh_)) return;
-  if (w.type == "F") budgets_->NoteFee(w.client, w.caseSuffix, group2);
+  if (!AppendRecord(T().TrinScratchTB, remoteFileName_, FillHost(own, seq), &hostHigh_)) return;
+  if (w.type == "F") budgets_->NoteFee(w.client, w.caseSuffix, LeftFit(w.group, 2));
   if (!WriteDescriptionLines(T().DescScratchTB, remoteDescName_, seq, false, &hostDescHigh_))
     return;
-  if (w.hndr != "D") return;
+  if (w.hndr == "D") SplitFee(seq);
+}
 
-  // Fee split of a transaction on a dummy case.
+std::function<void(Table&)> ImportRun::FillHost(const HostAmounts& a, const std::string& seq) {
+  return [this, a, seq](Table& t) {
+    const WorkingValues& w = wv_;
+    t.SetAsString("Client", LeftFit(a.client, 7));
+    t.SetAsString("Case", LeftFit(a.caseSuffix, 7));
+    t.SetAsString("Trtype", LeftFit(w.type, 1));
+    t.SetAsString("TrDate", LeftFit(w.transDate, 6));
+    t.SetAsString("SubType", LeftFit(w.subType, 1));
+    t.SetAsString("Aemp", LeftFit(w.employee, 4));
+    t.SetAsString("LastTouchDate", LeftFit(ctx_.values.SystemFileDate, 6));
+    t.SetAsString("Hndr", LeftFit(a.hndr, 1));
+    t.SetAsString("Group", LeftFit(w.group, 2));
+    t.SetAsString("OtherCode", LeftFit(a.otherCode, 1));
+    t.SetAsFloat("AUnits", a.actualHours);
+    t.SetAsFloat("ADollars", a.actualAmount);
+    t.SetAsString("Bemp", LeftFit(a.billableEmployee, 4));
+    t.SetAsFloat("BUnits", a.billableHours);
+    t.SetAsFloat("BDollars", a.billableAmount);
+    static constexpr const char* kBreakdown[] = {"FeeDollars", "DCDollars", "ICDollars",
+                                                 "FCDollars",  "STDollars", "RetDollars"};
+    for (std::size_t i = 0; i < 6; ++i)
+      t.SetAsFloat(kBreakdown[i], w.type == "P" ? w.paymentBreakdown[i] : 0);
+    t.SetAsString("InvoiceNumber", std::string(8, ' '));
+    t.SetAsString("SeqNumber", seq);
+    t.SetAsString("Unassigned", std::string(11, ' '));
+  };
+}
+
+void ImportRun::SplitFee(const std::string& seq) {
+  WorkingValues& w = wv_;
   w.hndr = "R";
   Table& splits = T().FeeSplitTB;
   const std::string client = Trim(w.client);
@@ -202,7 +197,7 @@ void ImportRun::WriteTrin() {
     r.billableHours = billableHours;
     r.otherCode = w.fixedBilling;
     if (createZeroReceptors_ == "Y" || r.billableAmount > 0) {
-      if (!AppendRecord(T().TrinScratchTB, remoteFileName_, fillHost(r), &hostHigh_)) return;
+      if (!AppendRecord(T().TrinScratchTB, remoteFileName_, FillHost(r, seq), &hostHigh_)) return;
     }
     splits.Next();
   }

@@ -2,9 +2,9 @@
 // the case's billing status, and whether receptor hours are rounded to tenths.
 
 #include "app/AppContext.h"
-#include "app/Ui.h"
 #include "data/FixedText.h"
 #include "data/Table.h"
+#include "data/Ui.h"
 #include "import/ImportRun.h"
 #include "import/RunData.h"
 

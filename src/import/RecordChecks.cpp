@@ -5,10 +5,10 @@
 
 #include "app/AppContext.h"
 #include "app/DateConversions.h"
-#include "app/Ui.h"
 #include "data/FileDate.h"
 #include "data/FixedText.h"
 #include "data/Table.h"
+#include "data/Ui.h"
 #include "import/ImportRun.h"
 #include "import/ImportText.h"
 #include "import/RunData.h"

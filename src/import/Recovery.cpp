@@ -6,10 +6,10 @@
 #include "app/AppContext.h"
 #include "app/DateConversions.h"
 #include "app/HostRegistry.h"
-#include "app/Ui.h"
 #include "data/FixedText.h"
-#include "data/VantroDM.h"
+#include "data/Ui.h"
 #include "import/RunJournalFile.h"
+#include "import/VantroDM.h"
 
 namespace upfold {
 

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "data/BatchFileNames.h"
 #include "platform/TextEncoding.h"
 
 namespace upfold {
@@ -61,7 +62,7 @@ bool IsRejectFileName(std::string_view name) {
 }
 
 std::string PairedDescFileName(std::string_view name) {
-  return "Desc" + std::string(name.size() > 4 ? name.substr(4, 6) : std::string_view());
+  return BatchDescName(std::string(name));  // the rule every batch pair follows
 }
 
 bool IsBatchBackupName(std::string_view name) {

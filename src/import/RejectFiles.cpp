@@ -6,9 +6,9 @@
 #include <cstdio>
 
 #include "app/AppContext.h"
-#include "app/Ui.h"
 #include "data/FixedText.h"
 #include "data/Table.h"
+#include "data/Ui.h"
 #include "import/ImportRun.h"
 #include "import/ImportText.h"
 #include "import/RejectAndBackupNames.h"

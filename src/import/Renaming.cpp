@@ -2,9 +2,10 @@
 // TRINws.001 .. .999 in their own folder, so that it cannot be imported twice.
 
 #include "app/AppContext.h"
-#include "app/Ui.h"
+#include "data/BatchFileNames.h"
 #include "data/FixedText.h"
 #include "data/Table.h"
+#include "data/Ui.h"
 #include "import/ImportRun.h"
 #include "import/ImportText.h"
 #include "import/RunData.h"
@@ -27,8 +28,7 @@ void ImportRun::RenameRemoteFiles() {
     return;
   }
   const std::string newName = FileNameOf(renamedFileName_);
-  renamedDescName_ =
-      remoteDir_ + "\\Desc" + Trim(newName.size() > 4 ? newName.substr(4, 7) : std::string());
+  renamedDescName_ = remoteDir_ + "\\" + RenamedDescName(newName);
   const std::string batch = remoteDir_ + "\\" + remoteFileName_;
   if (!ctx_.fs.MoveFile(batch, renamedFileName_)) {
     ctx_.ui.Information("Unable to rename the file \r" + batch + "\r to \r" + renamedFileName_ +

@@ -1,11 +1,11 @@
 #include "import/ResultsRun.h"
 
 #include "app/AppContext.h"
-#include "data/VantroDM.h"
 #include "import/ImportCommand.h"
 #include "import/ImportRun.h"
 #include "import/RunJournal.h"
 #include "import/RunView.h"
+#include "import/VantroDM.h"
 #include "import/VantroRunData.h"
 #include "print/RejectReport.h"
 

@@ -1,17 +1,17 @@
 #include "import/RunJournalFile.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
 #include "app/AppContext.h"
-#include "app/Ui.h"
+#include "data/BatchFileNames.h"
 #include "data/FixedText.h"
+#include "data/Ui.h"
 #include "import/RunJournalFileSlots.h"
 #include "platform/DosFs.h"
+#include "platform/DosPath.h"
+#include "platform/TextEncoding.h"
 #include "recman/DataFile.h"
 
 namespace upfold {
@@ -55,16 +55,10 @@ FileSpec JournalSpec() {
   return FileSpec{kRecordLength, {name}};
 }
 
-std::string UpperAscii(std::string text) {
-  for (char& c : text)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return text;
-}
-
 // The reject pair names of a remote batch: its file name up to the dot, "TRIN" becoming
 // "DESC" for the description file, with ".Rnn".
 std::pair<std::string, std::string> RejectStems(const std::string& remoteFile) {
-  std::string name = UpperAscii(remoteFile.substr(remoteFile.find_last_of('\\') + 1));
+  std::string name = UpperAscii(FileNameOf(remoteFile));
   name = name.substr(0, name.find('.'));
   std::string desc = name;
   if (desc.rfind("TRIN", 0) == 0) desc.replace(0, 4, "DESC");
@@ -160,14 +154,14 @@ struct RunJournalFile::Entry {
   }
 };
 
-RunJournalFile::RunJournalFile(AppContext& ctx) : ctx_(ctx) {
+RunJournalFile::RunJournalFile(AppContext& ctx, HostIo& io) : ctx_(ctx), io_(io) {
   const RunValues& v = ctx_.values;
   folder_ = v.DataPath + "\\" + kJournalFolder;
   path_ = folder_ + "\\Journal" + v.WSID + ".jnl";
-  trinPath_ = v.DataPath + "\\Trin" + v.WSID + ".s";
-  descPath_ = v.DataPath + "\\Desc" + v.WSID + ".s";
+  trinPath_ = HostBatchPath(v.DataPath, v.WSID);
+  descPath_ = HostDescPath(v.DataPath, v.WSID);
   const std::optional<std::string> marks = ctx_.fs.ToHost(folder_ + "\\Journal" + v.WSID + ".jnm");
-  if (marks) slots_ = std::make_unique<MarkSlots>(*marks);
+  if (marks) slots_ = std::make_unique<MarkSlots>(*marks, io_);
 }
 
 RunJournalFile::~RunJournalFile() = default;
@@ -262,14 +256,7 @@ std::string RunJournalFile::Identity(const std::string& dosPath) const {
   // The file's number and, where the file system keeps it, its birth time: a file deleted
   // and made again may get the same number, never the same birth time.
   const std::optional<std::string> host = ctx_.fs.ToHost(dosPath);
-  struct statx info {};
-  if (!host || ::statx(AT_FDCWD, host->c_str(), 0, STATX_INO | STATX_BTIME, &info) != 0) return {};
-  std::string id = std::to_string(info.stx_dev_major) + ":" + std::to_string(info.stx_dev_minor) +
-                   ":" + std::to_string(static_cast<unsigned long long>(info.stx_ino));
-  if ((info.stx_mask & STATX_BTIME) != 0)
-    id += ":" + std::to_string(static_cast<long long>(info.stx_btime.tv_sec)) + "." +
-          std::to_string(info.stx_btime.tv_nsec);
-  return id;
+  return host ? io_.FileIdentity(*host) : std::string();
 }
 
 std::uint64_t RunJournalFile::HighestAutoInc(const std::string& dosPath) {

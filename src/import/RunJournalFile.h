@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "import/RunJournal.h"
+#include "platform/HostIo.h"
 
 namespace upfold {
 
@@ -40,7 +41,8 @@ class RunJournalFile final : public RunJournal {
  public:
   // The journal of the workstation's host batch (DataPath, WSID of ctx.values at this time).
   // ctx must outlive this object.
-  explicit RunJournalFile(AppContext& ctx);
+  // io: the slot file's and file identities' system calls.
+  explicit RunJournalFile(AppContext& ctx, HostIo& io = SystemHostIo());
   ~RunJournalFile() override;
   RunJournalFile(const RunJournalFile&) = delete;
   RunJournalFile& operator=(const RunJournalFile&) = delete;
@@ -90,6 +92,7 @@ class RunJournalFile final : public RunJournal {
   std::string Identity(const std::string& dosPath) const;
 
   AppContext& ctx_;
+  HostIo& io_;
   std::string folder_;
   std::string path_;
   std::string trinPath_, descPath_;

@@ -1,7 +1,6 @@
 #include "import/RunJournalFileSlots.h"
 
 #include <fcntl.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -42,12 +41,12 @@ MarkSlots::~MarkSlots() {
 }
 
 void MarkSlots::Close() {
-  if (fd_ >= 0) ::close(fd_);
+  if (fd_ >= 0) io_.Close(fd_);
   fd_ = -1;
 }
 
 bool MarkSlots::OpenForWriting() {
-  if (fd_ < 0) fd_ = ::open(path_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  if (fd_ < 0) fd_ = io_.Open(path_, O_RDWR | O_CREAT | O_CLOEXEC, 0644);
   return fd_ >= 0;
 }
 
@@ -67,26 +66,26 @@ bool MarkSlots::Write(const std::string& payload) {
                 static_cast<unsigned long long>(Checksum(covered.data(), covered.size())));
   slot += sum;
   slot += body;
-  const off_t at = static_cast<off_t>((sequence % 2) * kSlotSize);
-  if (::pwrite(fd_, slot.data(), slot.size(), at) != static_cast<ssize_t>(slot.size()))
+  const long long at = static_cast<long long>((sequence % 2) * kSlotSize);
+  if (io_.WriteAt(fd_, slot.data(), slot.size(), at) != static_cast<long long>(slot.size()))
     return false;
   sequence_ = sequence;
   return true;
 }
 
 std::optional<std::string> MarkSlots::Read() {
-  const int fd = fd_ >= 0 ? fd_ : ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
+  const int fd = fd_ >= 0 ? fd_ : io_.Open(path_, O_RDONLY | O_CLOEXEC);
   if (fd < 0) return std::nullopt;
   std::optional<std::pair<std::uint64_t, std::string>> best;
   for (int i = 0; i < 2; ++i) {
     std::string slot(kSlotSize, '\0');
-    if (::pread(fd, slot.data(), kSlotSize, static_cast<off_t>(i * kSlotSize)) !=
-        static_cast<ssize_t>(kSlotSize))
+    if (io_.ReadAt(fd, slot.data(), kSlotSize, static_cast<long long>(i * kSlotSize)) !=
+        static_cast<long long>(kSlotSize))
       continue;
     std::optional<std::pair<std::uint64_t, std::string>> got = Decode(slot);
     if (got && (!best || got->first > best->first)) best = std::move(got);
   }
-  if (fd != fd_) ::close(fd);
+  if (fd != fd_) io_.Close(fd);
   if (!best) return std::nullopt;
   if (best->first > sequence_) sequence_ = best->first;
   return best->second;
@@ -95,7 +94,7 @@ std::optional<std::string> MarkSlots::Read() {
 bool MarkSlots::Clear() {
   if (!OpenForWriting()) return false;
   sequence_ = 0;
-  return ::ftruncate(fd_, 0) == 0;
+  return io_.Truncate(fd_, 0) == 0;
 }
 
 }  // namespace upfold

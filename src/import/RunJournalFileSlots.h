@@ -9,12 +9,15 @@
 #include <optional>
 #include <string>
 
+#include "platform/HostIo.h"
+
 namespace upfold {
 
 class MarkSlots {
  public:
-  // hostPath: the slot file (made when first written).
-  explicit MarkSlots(std::string hostPath) : path_(std::move(hostPath)) {}
+  // hostPath: the slot file (made when first written); io makes the calls on it.
+  explicit MarkSlots(std::string hostPath, HostIo& io = SystemHostIo())
+      : path_(std::move(hostPath)), io_(io) {}
   ~MarkSlots();
   MarkSlots(const MarkSlots&) = delete;
   MarkSlots& operator=(const MarkSlots&) = delete;
@@ -34,6 +37,7 @@ class MarkSlots {
   bool OpenForWriting();
 
   std::string path_;
+  HostIo& io_;
   int fd_ = -1;
   std::uint64_t sequence_ = 0;  // of the newest slot written or read
 };

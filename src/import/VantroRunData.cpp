@@ -1,6 +1,7 @@
 #include "import/VantroRunData.h"
 
-#include "data/VantroDM.h"
+#include "import/VantroDM.h"
+#include "platform/DosPath.h"
 
 namespace upfold {
 
@@ -23,10 +24,10 @@ bool VantroRunData::WriteToRegistry(const std::string& remoteFile, const std::st
                                     const std::string& numInFile,
                                     const std::string& numProcessed,
                                     const std::string& numReject) {
-  const std::size_t slash = remoteFile.find_last_of('\\');
+  const FolderAndName split = SplitDosPath(remoteFile);
   ProgressFiles files;
-  files.remoteDir = slash == std::string::npos ? std::string() : remoteFile.substr(0, slash);
-  files.remoteFileName = slash == std::string::npos ? remoteFile : remoteFile.substr(slash + 1);
+  files.remoteDir = split.folder;
+  files.remoteFileName = split.name;
   files.rejectFileName = rejectFile;
   return dm_.WriteToRegistry(numInFile, numProcessed, numReject, files);
 }

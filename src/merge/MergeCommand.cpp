@@ -2,14 +2,15 @@
 
 #include <exception>
 #include <stdexcept>
+#include <utility>
 
 #include "app/CkPgm.h"
 #include "app/DateConversions.h"
 #include "app/MainView.h"
-#include "app/Ui.h"
-#include "app/UpfoldMain.h"
+#include "data/BatchFileNames.h"
 #include "data/FixedText.h"
-#include "data/VantroDM.h"
+#include "data/Ui.h"
+#include "import/VantroDM.h"
 #include "merge/MergeCommandLine.h"
 #include "platform/DosFs.h"
 #include "platform/Process.h"
@@ -18,12 +19,13 @@
 
 namespace upfold {
 
-MergeCommand::MergeCommand(UpfoldMain& main, const MergeServices& services)
-    : main_(main), services_(services) {}
+MergeCommand::MergeCommand(const MergeRunContext& context, const MergeServices& services,
+                           HeaderReader getDescTB)
+    : context_(context), services_(services), getDescTB_(std::move(getDescTB)) {}
 
 void MergeCommand::MergeSBClick() {
-  RunValues& values = main_.Values();
-  Ui& ui = main_.GetUi();
+  RunValues& values = context_.values;
+  Ui& ui = context_.ui;
   if (IsConflictingProgramRunning(kMergeAction, ui, services_.desktop, values.DiagnosticSwitch))
     return;
   ui.HourglassCursor();
@@ -32,7 +34,7 @@ void MergeCommand::MergeSBClick() {
     return;
   }
 
-  const std::string trinName = "Trin" + values.WSID + ".s";
+  const std::string trinName = HostBatchName(values.WSID);
   if (!services_.fs.FileExists(values.DataPath + "\\" + trinName)) {
     ui.Plain(kNothingToMerge);
     ui.ArrowCursor();
@@ -40,7 +42,7 @@ void MergeCommand::MergeSBClick() {
   }
   VantroDM& tables = services_.tables;
   tables.PointHostBatchTables(values.DataPath + "\\" + trinName + ";RES:Batch",
-                              values.DataPath + "\\Desc" + values.WSID + ".s;RES:TrDesc");
+                              HostDescPath(values.DataPath, values.WSID) + ";RES:TrDesc");
   Table& trin = tables.TrinScratchTB;
   if (!tables.OpenTable(trin, values.DataPath, "1", trinName)) {
     ui.ArrowCursor();
@@ -60,10 +62,10 @@ void MergeCommand::MergeSBClick() {
     return;
   }
 
-  if (!getDescTB) throw std::logic_error("The batch header cannot be read: no reader was given.");
   std::string batchName;
   std::string batchDate;
-  if (!getDescTB(batchName, batchDate)) {
+  if (!getDescTB_) throw std::logic_error("The batch header cannot be read: no reader was given.");
+  if (!getDescTB_(batchName, batchDate)) {
     ui.ArrowCursor();
     return;
   }
@@ -76,8 +78,8 @@ void MergeCommand::MergeSBClick() {
 }
 
 bool MergeCommand::RunTrim() {
-  RunValues& values = main_.Values();
-  Ui& ui = main_.GetUi();
+  RunValues& values = context_.values;
+  Ui& ui = context_.ui;
   // The unmerged-batch dialog reaches here without the merge command's check; a second
   // posting program must never work on the batch the first is merging.
   if (!IsRunningZero(kMergeOperation)) return false;
@@ -89,7 +91,7 @@ bool MergeCommand::RunTrim() {
   }
   // The posting program cannot take over files this program holds open.
   services_.tables.CloseAllTables();
-  values.SystemFileDate = DateToFileDate(values.SystemDate, false, main_.Formats(), ui);
+  values.SystemFileDate = DateToFileDate(values.SystemDate, false, context_.formats, ui);
 
   PrintChoices& choices = services_.choices;
   choices.PrintDest = kPrintNothing;
@@ -97,13 +99,13 @@ bool MergeCommand::RunTrim() {
   if (choices.PrintDest == kPrintNothing) return false;
 
   if (services_.view != nullptr) services_.view->ShowProgressLine(kMergingLine);
-  const bool bridge = main_.KvxInterrupt();
+  const bool bridge = context_.kvxInterrupt && context_.kvxInterrupt();
   const MergeFields fields = BuildMergeFields(choices, bridge);
   choices.TimeName = fields.T;
   std::string commandLine;
   if (bridge) {
     commandLine = BridgeMergeCommandLine(values, fields);
-    main_.SetKvxInterrupt(false);  // bridge mode lasts for one hand-off
+    if (context_.setKvxInterrupt) context_.setKvxInterrupt(false);  // lasts for one hand-off
   } else {
     commandLine = NormalMergeCommandLine(values, choices, fields);
   }
@@ -114,8 +116,8 @@ bool MergeCommand::RunTrim() {
 }
 
 void MergeCommand::StartAndWait(const std::string& commandLine) {
-  RunValues& values = main_.Values();
-  Ui& ui = main_.GetUi();
+  RunValues& values = context_.values;
+  Ui& ui = context_.ui;
   try {
     StartResult started = services_.launcher.Start(commandLine, WindowShow::Minimized);
     if (!started) {
@@ -142,10 +144,10 @@ void MergeCommand::StartAndWait(const std::string& commandLine) {
 }
 
 bool MergeCommand::IsRunningZero(const std::string& operation) {
-  if (main_.Values().RunningOperation == 0) return true;
+  if (context_.values.RunningOperation == 0) return true;
   // Refused at once: waiting here could not let the running hand-off end, it only froze the
   // windows.
-  main_.GetUi().Plain("The " + operation + " may not be run at this time.\rPlease wait until " +
+  context_.ui.Plain("The " + operation + " may not be run at this time.\rPlease wait until " +
                       "the previous " + kMergeOperation + " is done.\r\rand then try again.");
   return false;
 }

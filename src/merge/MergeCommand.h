@@ -6,6 +6,9 @@
 #include <functional>
 #include <string>
 
+#include "app/RunValues.h"
+#include "platform/Locale.h"
+
 namespace upfold {
 
 class Clock;
@@ -16,9 +19,19 @@ class PrintChoicesAsker;
 class PrinterList;
 class Printers;
 class ProcessLauncher;
-class UpfoldMain;
+class Ui;
 class VantroDM;
 struct PrintChoices;
+
+// What the hand-off uses of the main window's logic. All must outlive the command.
+struct MergeRunContext {
+  RunValues& values;
+  Ui& ui;
+  const DateFormats& formats;
+  // "KVX Interrupt": read for every hand-off; a bridge hand-off unchecks it.
+  std::function<bool()> kvxInterrupt;
+  std::function<void(bool checked)> setKvxInterrupt;
+};
 
 // What the hand-off works with besides the main window's logic. All must outlive the command.
 struct MergeServices {
@@ -49,12 +62,12 @@ class MergeCommand {
   // display); false after its own message when the header cannot be read or written.
   using HeaderReader = std::function<bool(std::string& batchName, std::string& batchDate)>;
 
-  // main supplies the run-wide values, the Ui, the date formats, CloseAllTables and the
-  // "KVX Interrupt" item. main and the services must outlive the command.
-  MergeCommand(UpfoldMain& main, const MergeServices& services);
+  // getDescTB is the host batch preparation's GetDescTB, which MergeSBClick needs (a command
+  // without one serves only RunTrim). The context's and the services'
+  // references must outlive the command.
+  MergeCommand(const MergeRunContext& context, const MergeServices& services,
+               HeaderReader getDescTB);
 
-  // Must be set before MergeSBClick runs (the host batch preparation's GetDescTB).
-  HeaderReader getDescTB;
   // True once the application is closing: the wait for the posting program then ends.
   std::function<bool()> terminating;
 
@@ -77,8 +90,9 @@ class MergeCommand {
   void StartAndWait(const std::string& commandLine);
   void HideProgressLine();
 
-  UpfoldMain& main_;
+  MergeRunContext context_;
   MergeServices services_;
+  HeaderReader getDescTB_;
 };
 
 }  // namespace upfold

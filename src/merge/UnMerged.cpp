@@ -4,8 +4,8 @@
 #include <utility>
 
 #include "app/AppContext.h"
-#include "app/Ui.h"
 #include "data/FixedText.h"
+#include "data/Ui.h"
 #include "platform/DosFs.h"
 
 namespace upfold {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "merge/UnMergedDialog.h"
+#include "import/UnMergedDialog.h"
 
 namespace upfold {
 

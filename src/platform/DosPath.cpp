@@ -1,5 +1,7 @@
 #include "platform/DosPath.h"
 
+#include "platform/TextEncoding.h"
+
 namespace upfold {
 
 namespace {
@@ -7,8 +9,6 @@ namespace {
 bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 
 bool IsDriveLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-
-char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
 
 void Apply(DosPath& path, const std::string& text, std::size_t from) {
   std::string part;
@@ -50,12 +50,12 @@ std::optional<DosPath> ParseDosPath(const std::string& text, const std::string& 
     bool currentOk = currentDir.size() >= 3 && IsDriveLetter(currentDir[0]) && currentDir[1] == ':' &&
                      IsSeparator(currentDir[2]);
     if (!currentOk) return std::nullopt;
-    path.drive = Upper(currentDir[0]);
-    if (!rooted && (!hasDrive || Upper(text[0]) == path.drive)) Apply(path, currentDir, 3);
+    path.drive = UpperAscii(currentDir[0]);
+    if (!rooted && (!hasDrive || UpperAscii(text[0]) == path.drive)) Apply(path, currentDir, 3);
   }
   if (hasDrive) {
-    if (path.drive != Upper(text[0])) path.parts.clear();
-    path.drive = Upper(text[0]);
+    if (path.drive != UpperAscii(text[0])) path.parts.clear();
+    path.drive = UpperAscii(text[0]);
   }
   Apply(path, text, rest);
   return path;
@@ -70,6 +70,12 @@ bool IsValidDosName(const std::string& name) {
       if (c == bad) return false;
   }
   return true;
+}
+
+FolderAndName SplitDosPath(std::string_view path) {
+  const std::size_t slash = path.find_last_of("\\/");
+  if (slash == std::string_view::npos) return {std::string(), std::string(path)};
+  return {std::string(path.substr(0, slash)), std::string(path.substr(slash + 1))};
 }
 
 }  // namespace upfold

@@ -181,6 +181,20 @@ char Cp1252Upper(char c) {
   return c;
 }
 
+std::string Cp1252Upper(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) c = Cp1252Upper(c);
+  return out;
+}
+
+char UpperAscii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+std::string UpperAscii(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) c = UpperAscii(c);
+  return out;
+}
+
 bool EqualsIgnoreAsciiCase(const std::string& a, const std::string& b) {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i) {

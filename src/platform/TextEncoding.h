@@ -5,6 +5,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace upfold {
 
@@ -24,6 +25,13 @@ std::string Utf8ToUtf16Le(const std::string& utf8);
 // Upper case of a Windows-1252 character (ASCII and the accented letters), for comparing
 // file names without regard to case.
 char Cp1252Upper(char c);
+// Upper case of a whole Windows-1252 text (Cp1252Upper of every byte).
+std::string Cp1252Upper(std::string_view text);
+// Upper case of the ASCII letters a-z only, whatever the process locale: the desktop program
+// (whose Qt sets the locale from the environment) and upfold-import (which keeps "C") must fold
+// every byte alike, so std::toupper is not used. Bytes other than a-z stay as they are.
+char UpperAscii(char c);
+std::string UpperAscii(std::string_view text);
 // ASCII-only case folding, for registry key and value names.
 bool EqualsIgnoreAsciiCase(const std::string& a, const std::string& b);
 

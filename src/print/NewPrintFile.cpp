@@ -1,13 +1,12 @@
 #include "print/NewPrintFile.h"
 
 #include <fcntl.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 
-#include "app/Ui.h"
 #include "data/FixedText.h"
+#include "data/Ui.h"
 #include "print/PrintChoices.h"
 #include "print/PrintFileName.h"
 
@@ -35,11 +34,12 @@ NewPrintFileFields GetNewPrintFileName(PrintChoices& choices, bool pdfFormat,
 
 bool DoesPrintFileExist(const std::string& path, const DosFs& fs) { return fs.FileExists(path); }
 
-FsResult CreateEmptyPrintFile(const std::string& path, bool mustBeNew, const DosFs& fs) {
+FsResult CreateEmptyPrintFile(const std::string& path, bool mustBeNew, const DosFs& fs,
+                              HostIo& io) {
   const auto host = fs.ToHost(path);
   if (!host) return FsResult::Fail(fsmsg::kPathNotFound);
   const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (mustBeNew ? O_EXCL : O_TRUNC);
-  const int fd = ::open(host->c_str(), flags, 0666);
+  const int fd = io.Open(*host, flags, 0666);
   if (fd < 0) {
     switch (errno) {
       case EEXIST: return FsResult::Fail(fsmsg::kFileExists);
@@ -48,7 +48,7 @@ FsResult CreateEmptyPrintFile(const std::string& path, bool mustBeNew, const Dos
       default: return FsResult::Fail(std::strerror(errno));
     }
   }
-  ::close(fd);
+  io.Close(fd);
   return FsResult::Ok();
 }
 

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/DosFs.h"
+#include "platform/HostIo.h"
 
 namespace upfold {
 
@@ -29,6 +30,7 @@ bool DoesPrintFileExist(const std::string& path, const DosFs& fs);
 
 // Creates the file at a DOS path empty. mustBeNew: fails when it exists (atomically, so two
 // workstations never both get the same name); otherwise an existing file is emptied.
-FsResult CreateEmptyPrintFile(const std::string& path, bool mustBeNew, const DosFs& fs);
+FsResult CreateEmptyPrintFile(const std::string& path, bool mustBeNew, const DosFs& fs,
+                              HostIo& io = SystemHostIo());
 
 }  // namespace upfold

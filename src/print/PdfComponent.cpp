@@ -1,9 +1,7 @@
 #include "print/PdfComponent.h"
 
-#include <cstdlib>
-
-#include "app/Ui.h"
 #include "data/FixedText.h"
+#include "data/Ui.h"
 #include "platform/DosFs.h"
 #include "platform/Registry.h"
 #include "platform/TextEncoding.h"
@@ -20,11 +18,6 @@ const std::string kRootClassKey = std::string("CLSID\\") + kPdfClassId;
 constexpr int kErrorFileNotFound = 2;
 constexpr int kErrorInvalidData = 13;
 constexpr int kErrorBadDatabase = 1009;
-
-std::string Upper(std::string text) {
-  for (char& c : text) c = Cp1252Upper(c);
-  return text;
-}
 
 std::string WithoutTrailingBackslashes(std::string path) {
   while (!path.empty() && path.back() == '\\') path.pop_back();
@@ -46,10 +39,10 @@ std::string ShortPart(const std::string& part) {
 bool InProgramDirectory(const std::string& location, const std::string& pgmDir) {
   const auto slash = location.rfind('\\');
   if (slash == std::string::npos) return false;
-  const std::string folder = Upper(location.substr(0, slash));
+  const std::string folder = Cp1252Upper(location.substr(0, slash));
   const std::string shortPath = PdfShortPath(pgmDir);
-  return folder == Upper(WithoutTrailingBackslashes(Trim(pgmDir))) ||
-         folder == Upper(shortPath.substr(0, shortPath.rfind('\\')));
+  return folder == Cp1252Upper(WithoutTrailingBackslashes(Trim(pgmDir))) ||
+         folder == Cp1252Upper(shortPath.substr(0, shortPath.rfind('\\')));
 }
 
 }  // namespace
@@ -58,8 +51,10 @@ bool IsWindows64(const char* processorArchitew6432) {
   return processorArchitew6432 != nullptr && !Trim(processorArchitew6432).empty();
 }
 
-bool IsWindows64() {
-  return sizeof(void*) == 8 || IsWindows64(std::getenv("PROCESSOR_ARCHITEW6432"));
+bool IsWindows64(HostIo& io) {
+  if (sizeof(void*) == 8) return true;
+  const std::optional<std::string> value = io.Environment("PROCESSOR_ARCHITEW6432");
+  return IsWindows64(value ? value->c_str() : nullptr);
 }
 
 std::string PdfShortPath(const std::string& directory) {

@@ -6,6 +6,8 @@
 
 #include <string>
 
+#include "platform/HostIo.h"
+
 namespace upfold {
 
 class DosFs;
@@ -19,8 +21,8 @@ inline constexpr const char* kPdfDllName = "PDFREPXP.DLL";
 
 // 64-bit Windows for a 32-bit program: the variable PROCESSOR_ARCHITEW6432 set and not blank.
 bool IsWindows64(const char* processorArchitew6432);
-// For this process: a 64-bit build, or the variable as above.
-bool IsWindows64();
+// For this process: a 64-bit build, or the variable as above in io's environment.
+bool IsWindows64(HostIo& io = SystemHostIo());
 
 // The old-style short path of the component for a directory: every part longer than eight
 // characters or holding a blank or a dot becomes its first six characters (blanks removed,

@@ -5,8 +5,8 @@
 #include <system_error>
 
 #include "app/HostRegistry.h"
-#include "app/Ui.h"
 #include "data/FixedText.h"
+#include "data/Ui.h"
 #include "platform/DosFs.h"
 #include "platform/TextEncoding.h"
 

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "app/Ui.h"
 #include "data/FixedText.h"
+#include "data/Ui.h"
 #include "platform/TextEncoding.h"
 
 namespace upfold {
@@ -27,11 +27,6 @@ bool IsForbidden(char c) {
 
 bool HasForbidden(const std::string& text) {
   return std::any_of(text.begin(), text.end(), IsForbidden);
-}
-
-std::string Upper(std::string text) {
-  for (char& c : text) c = Cp1252Upper(c);
-  return text;
 }
 
 bool Refuse(Ui& ui, const std::string& message) {
@@ -94,7 +89,7 @@ bool IsPrintFileNameOK(const std::string& name, bool pdfFormat, Ui& ui) {
   if (name.find(' ') != std::string::npos) {
     return Refuse(ui, "There must be no blanks in the print-file name.\r");
   }
-  if (!pdfFormat && Upper(name).find(".PDF") != std::string::npos) {
+  if (!pdfFormat && Cp1252Upper(name).find(".PDF") != std::string::npos) {
     return Refuse(ui,
                   "You may not use the file extension PDF when writing a report to a data or "
                   "text file.");

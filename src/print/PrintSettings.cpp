@@ -1,8 +1,8 @@
 #include "print/PrintSettings.h"
 
 #include "app/AppContext.h"
-#include "app/Ui.h"
 #include "data/FixedText.h"
+#include "data/Ui.h"
 #include "platform/DosFs.h"
 #include "print/PrintChoices.h"
 #include "print/PrintFileName.h"

@@ -1,6 +1,6 @@
 #include "print/PrinterList.h"
 
-#include "app/Ui.h"
+#include "data/Ui.h"
 #include "platform/printers/Printers.h"
 
 namespace upfold {

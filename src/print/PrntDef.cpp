@@ -4,8 +4,8 @@
 
 #include "app/AppContext.h"
 #include "app/HostRegistry.h"
-#include "app/Ui.h"
 #include "data/FixedText.h"
+#include "data/Ui.h"
 #include "platform/DosFs.h"
 #include "platform/TextEncoding.h"
 #include "print/NewPrintFile.h"
@@ -22,7 +22,7 @@ constexpr const char* kDefPrintToFilePath = "DefPrintToFilePath";
 
 char DriveOf(const std::string& path) {
   return path.size() >= 2 && path[1] == ':' && std::isalpha(static_cast<unsigned char>(path[0]))
-             ? static_cast<char>(std::toupper(static_cast<unsigned char>(path[0])))
+             ? UpperAscii(path[0])
              : '\0';
 }
 
@@ -227,7 +227,7 @@ void PrntDef::ChooseFormat(FileFormat format) {
 }
 
 bool PrntDef::ChooseDrive(char drive) {
-  drive = static_cast<char>(std::toupper(static_cast<unsigned char>(drive)));
+  drive = UpperAscii(drive);
   if (!ctx_.fs.DriveSize(drive)) {
     ctx_.ui.Error("Drive " + std::string(1, drive) + ": is not ready.");
     return false;

@@ -11,11 +11,13 @@
 
 #include "app/AppContext.h"
 #include "app/DateConversions.h"
-#include "app/Ui.h"
+#include "data/BatchFileNames.h"
 #include "data/FixedText.h"
 #include "data/Table.h"
+#include "data/Ui.h"
 #include "platform/Clock.h"
 #include "platform/DosFs.h"
+#include "platform/DosPath.h"
 #include "platform/printers/Printers.h"
 #include "print/PrintChoices.h"
 #include "print/PrintChoicesAsker.h"
@@ -56,27 +58,24 @@ std::string FileError() {
 // A bare file name is in the data directory.
 void SplitRejectPath(const std::string& path, const std::string& dataPath, std::string& dir,
                      std::string& name) {
-  const auto slash = path.find_last_of("\\/");
-  if (slash == std::string::npos) {
-    dir = dataPath;
-    name = path;
-  } else {
-    dir = path.substr(0, slash);
-    name = path.substr(slash + 1);
-  }
+  FolderAndName split = SplitDosPath(path);
+  const bool bare = split.name.size() == path.size();
+  dir = bare ? dataPath : std::move(split.folder);
+  name = std::move(split.name);
 }
 
 }  // namespace
 
 RejectReport::RejectReport(AppContext& context, RejectReportTables tables, PrintChoices& choices,
                            PrintChoicesAsker& asker, const PrinterList& printerList,
-                           Printers& printers)
+                           Printers& printers, HostIo& io)
     : ctx_(context),
       tables_(std::move(tables)),
       choices_(choices),
       asker_(asker),
       printerList_(printerList),
-      printers_(printers) {}
+      printers_(printers),
+      io_(io) {}
 
 RejectReport::~RejectReport() {
   AbandonOutput();
@@ -129,7 +128,7 @@ RejectReport::Begin RejectReport::BeginPrintReport() {
   }
   if (choices_.PrintDest == kPrintToFile) {
     const auto host = ctx_.fs.ToHost(choices_.PrintPathFileName);
-    if (host) file_ = std::fopen(host->c_str(), "ab");
+    if (host) file_ = io_.OpenStream(*host, "ab");
     if (file_ != nullptr) return Begin::Started;
     ctx_.ui.Error("Marrowfield was unable to access the file " + choices_.PrintPathFileName +
                   ".\rYou will not be able to print the post audit trail to file\rat the "
@@ -176,7 +175,7 @@ bool RejectReport::PrintBatch(int row, const RejectReportRow& values) {
 
   std::string dir, name;
   SplitRejectPath(values[3], ctx_.values.DataPath, dir, name);
-  const std::string descName = "Desc" + (name.size() > 4 ? name.substr(4, 6) : std::string());
+  const std::string descName = BatchDescName(name);
   rejects.SetTableName(dir + "\\" + name + ";RES:RemBatch");
   descs.SetTableName(dir + "\\" + descName + ";RES:RemBatchD");
   if (!tables_.OpenTable(descs, dir, "1", descName) ||

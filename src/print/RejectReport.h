@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/HostIo.h"
 #include "print/RejectReportLines.h"
 
 namespace upfold {
@@ -40,7 +41,8 @@ class RejectReport {
   // Everything given must outlive the report. choices are the run's printing choices; the
   // retry for report 41 changes them.
   RejectReport(AppContext& context, RejectReportTables tables, PrintChoices& choices,
-               PrintChoicesAsker& asker, const PrinterList& printerList, Printers& printers);
+               PrintChoicesAsker& asker, const PrinterList& printerList, Printers& printers,
+               HostIo& io = SystemHostIo());
   ~RejectReport();
   RejectReport(const RejectReport&) = delete;
   RejectReport& operator=(const RejectReport&) = delete;
@@ -80,6 +82,7 @@ class RejectReport {
   Printers& printers_;
 
   std::unique_ptr<PrinterCanvas> canvas_;
+  HostIo& io_;
   std::FILE* file_ = nullptr;
   int pointSize_ = 9;
   int lineHeight_ = 0;  // the canvas height of the report's point size (negative)

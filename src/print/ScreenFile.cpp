@@ -1,7 +1,7 @@
 #include "print/ScreenFile.h"
 
 #include "app/RunValues.h"
-#include "app/Ui.h"
+#include "data/Ui.h"
 #include "platform/Clock.h"
 #include "platform/DosFs.h"
 #include "print/NewPrintFile.h"

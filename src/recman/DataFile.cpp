@@ -236,7 +236,7 @@ RmStatus DataFile::Create(const std::string& hostPath, const FileSpec& fileSpec)
 RmStatus DataFile::Open(const std::string& hostPath, OpenMode mode) {
   if (!impl_) impl_ = std::make_unique<Impl>();
   Impl& f = *impl_;
-  if (f.IsOpen()) Close();
+  if (f.IsOpen()) f.Reset();  // what Close does, which cannot fail on an open file
   RmStatus st = f.locks.Open(hostPath, mode == OpenMode::Exclusive);
   if (Ok(st)) st = catalogue::CheckHeader(f.locks.Descriptor());
   if (Ok(st)) {

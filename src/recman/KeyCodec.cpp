@@ -167,3 +167,16 @@ std::uint64_t DecodeUnsigned(std::string_view encoded) {
 }
 
 }  // namespace upfold::keycodec
+
+namespace upfold {
+
+std::string KeyOfRecord(const KeySpec& key, std::string_view record) {
+  return keycodec::Extract(key, record);
+}
+
+bool SameKey(const KeySpec& key, std::string_view recordA, std::string_view recordB) {
+  return keycodec::Encode(key, keycodec::Extract(key, recordA)) ==
+         keycodec::Encode(key, keycodec::Extract(key, recordB));
+}
+
+}  // namespace upfold

@@ -4,6 +4,8 @@
 // FileSpec::keys.
 
 #include <cstdint>
+#include <string>
+#include <string_view>
 #include <vector>
 
 namespace upfold {
@@ -46,5 +48,10 @@ struct FileSpec {
 
   bool operator==(const FileSpec&) const = default;
 };
+
+// The key as it stands in a record: its segments' bytes in key order, as Get takes it.
+std::string KeyOfRecord(const KeySpec& key, std::string_view record);
+// Whether two records carry keys that the file orders as equal (folding included).
+bool SameKey(const KeySpec& key, std::string_view recordA, std::string_view recordB);
 
 }  // namespace upfold

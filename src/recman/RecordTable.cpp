@@ -171,7 +171,9 @@ RmStatus RecordTable::Commit() {
 }
 
 void RecordTable::Rollback() {
-  if (!sqlite3_get_autocommit(db_)) Run(Prepared(rollback_, "ROLLBACK"));
+  // Only failure paths roll back, and they report their own status; a refused ROLLBACK leaves
+  // the transaction to end with the connection.
+  if (!sqlite3_get_autocommit(db_)) static_cast<void>(Run(Prepared(rollback_, "ROLLBACK")));
 }
 
 }  // namespace upfold

@@ -5,7 +5,7 @@
 
 namespace upfold {
 
-enum class RmStatus : int {
+enum class [[nodiscard]] RmStatus : int {
   Success = 0,
   InvalidOperation = 1,
   IoError = 2,  // the file is truncated or damaged, or the disk failed

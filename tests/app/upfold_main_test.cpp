@@ -10,9 +10,10 @@
 #include "app/HostRegistry.h"
 #include "app/LaunchCheck.h"
 #include "app/MainView.h"
-#include "app/Ui.h"
 #include "app/WindowCreated.h"
+#include "data/Ui.h"
 #include "platform/Registry.h"
+#include "support/NullMainView.h"
 #include "support/ScriptedUi.h"
 #include "support/TempDir.h"
 
@@ -25,19 +26,11 @@ using test::ScriptedUi;
 constexpr Hive kMachine = Hive::LocalMachine;
 const Params kGood = {"250315", "", "Marrowfield", "01", "N", ""};
 
-class FakeView : public MainView {
+class FakeView : public test::NullMainView {
  public:
   void SetConflictsEnabled(bool enabled) override { conflicts = enabled; }
   void SetDeleteBackupsEnabled(bool enabled) override { deleteBackups = enabled; }
   void SetKvxInterruptChecked(bool checked) override { kvx = checked; }
-  void SetImportEnabled(bool) override {}
-  bool ProcessBoxVisible() const override { return false; }
-  void SetProcessBoxVisible(bool) override {}
-  std::vector<std::string> ProcessListLines() const override { return {}; }
-  void SetProcessListLines(const std::vector<std::string>&) override {}
-  int ProcessListCurrentRow() const override { return -1; }
-  void ShowProgressLine(const std::string&) override {}
-  void HideProgressLine() override {}
 
   bool conflicts = true;  // the opposite of the window's start, to see the step set it
   bool deleteBackups = false;

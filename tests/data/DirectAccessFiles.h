@@ -20,6 +20,7 @@
 #include "platform/DosFs.h"
 #include "platform/Registry.h"
 #include "recman/DataFile.h"
+#include "support/DriveMapping.h"
 #include "support/TempDir.h"
 
 namespace upfold::test {
@@ -30,9 +31,7 @@ class DirectAccessFiles {
 
   DirectAccessFiles() {
     std::filesystem::create_directories(dir_ / "c/MFW/DATA");
-    registry_.WriteString(Hive::LocalMachine,
-                          "\\System\\CurrentControlSet\\Control\\Session Manager\\DOS Devices",
-                          "C:", dir_ / "c");
+    test::MapDrive(registry_, "C:", dir_ / "c");
     fs_ = std::make_unique<DosFs>(&registry_);
   }
 

@@ -255,6 +255,20 @@ TEST_F(LookupTest, FindKeyMatchesExactlyOrLeavesTheCursor) {
   EXPECT_THROW(cases.FindKey({"A", "B", "C"}), TableError);
 }
 
+// A lookup that misses goes back to the record the table stood on; when another handle has
+// deleted that record meanwhile, the table says so instead of standing somewhere else.
+TEST_F(LookupTest, AMissThatCannotReturnToItsRecordIsAnError) {
+  cases.Last();
+  cases.Prior();  // on ABC/12
+  Table other(*fs, "CaseTB");
+  other.SetTableName("C:\\MFW\\DATA\\YCASE.LF;RES:YCase");
+  other.SetIndexName("1");
+  other.Open();
+  ASSERT_TRUE(other.FindKey({"ABC", "     12"}));
+  other.Delete();
+  EXPECT_THROW(cases.FindKey({"ABD"}), TableError);
+}
+
 TEST_F(LookupTest, FindNearestTakesTheFirstKeyNotLess) {
   struct Case {
     std::vector<KeyValue> values;

@@ -8,6 +8,7 @@
 #include <QMessageBox>
 
 #include "platform/Registry.h"
+#include "support/DriveMapping.h"
 #include "support/TempDir.h"
 #include "support/gui/ModalDialogs.h"
 
@@ -138,9 +139,7 @@ TEST(QtUiCursor, OneArrowUndoesAnyHourglassAndMessagesShowTheArrow) {
 class QtUiFileDialog : public ::testing::Test {
  protected:
   void SetUp() override {
-    registry.WriteString(Hive::LocalMachine,
-                         "System\\CurrentControlSet\\Control\\Session Manager\\DOS Devices", "C:",
-                         drive.Path());
+    test::MapDrive(registry, "C:", drive.Path());
     drive.Write("REMOTE/TRIN01.RME", "x");
     drive.Write("REMOTE/trin02.rme", "x");
     drive.Write("REMOTE/notes.txt", "x");

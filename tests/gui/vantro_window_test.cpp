@@ -10,7 +10,7 @@
 #include <numeric>
 
 #include "app/AppContext.h"
-#include "data/VantroDM.h"
+#include "import/VantroDM.h"
 #include "import/ui/VantroF.h"
 #include "platform/Clock.h"
 #include "platform/DosFs.h"

@@ -6,12 +6,11 @@
 #include "data/KeyCatalogue.h"
 #include "data/Layout.h"
 #include "recman/DataFile.h"
+#include "support/DriveMapping.h"
 
 namespace upfold::test {
 
 namespace {
-constexpr const char* kDosDevicesKey =
-    "\\System\\CurrentControlSet\\Control\\Session Manager\\DOS Devices";
 
 std::unique_ptr<Table> NewTable(DosFs& fs, const char* name) {
   return std::make_unique<Table>(fs, name);
@@ -59,7 +58,7 @@ bool TestRunData::OpenTable(Table& table, const std::string& dir, const std::str
 ImportFixture::ImportFixture() {
   std::filesystem::create_directories(dir / "c/MFW/DATA");
   std::filesystem::create_directories(dir / "c/REMOTE");
-  registry.WriteString(Hive::LocalMachine, kDosDevicesKey, "C:", dir / "c");
+  MapDrive(registry, "C:", dir / "c");
   fs = std::make_unique<DosFs>(&registry);
   values.DataPath = kData;
   values.PgmDir = kPgm;
@@ -216,10 +215,10 @@ std::unique_ptr<ImportRun> ImportFixture::MakeRun(const std::vector<std::string>
 
 std::unique_ptr<ImportRun> ImportFixture::RunOnFirstRecord(const std::string& batch) {
   auto run = MakeRun({batch});
-  EXPECT_TRUE(run->OpenMasterFiles());
+  EXPECT_TRUE(ImportRunTestAccess(*run).OpenMasterFiles());
   data->Tables().SysopTB.Close();
-  run->SetGroupSwitches("R", "Y", "Y", "N");
-  run->PrepareBatch(RemotePath(batch));
+  ImportRunTestAccess(*run).SetGroupSwitches("R", "Y", "Y", "N");
+  ImportRunTestAccess(*run).PrepareBatch(RemotePath(batch));
   RunTables& t = data->Tables();
   t.RemoteTB.Close();
   t.RemoteDescTB.Close();

@@ -16,6 +16,7 @@
 #include "app/RunValues.h"
 #include "data/Table.h"
 #include "import/ImportRun.h"
+#include "import/ImportRunTestAccess.h"
 #include "import/RunData.h"
 #include "import/RunJournal.h"
 #include "import/RunView.h"

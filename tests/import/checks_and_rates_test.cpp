@@ -49,13 +49,13 @@ class ChecksAndRates : public ImportFixture {
     std::snprintf(name, sizeof name, "TRIN%02d.RME", ++batches_);
     AddRemote(name, fields);
     auto run = RunOnFirstRecord(name);
-    run->SetGroupSwitches(feeSwitch, "Y", "Y", "N");
-    EXPECT_TRUE(run->ReadRecord());
-    EXPECT_TRUE(run->CheckRecord());
+    ImportRunTestAccess(*run).SetGroupSwitches(feeSwitch, "Y", "Y", "N");
+    EXPECT_TRUE(ImportRunTestAccess(*run).ReadRecord());
+    EXPECT_TRUE(ImportRunTestAccess(*run).CheckRecord());
     if (amounts) {
-      EXPECT_TRUE(run->CalcAmounts());
+      EXPECT_TRUE(ImportRunTestAccess(*run).CalcAmounts());
     }
-    return run->Working();
+    return ImportRunTestAccess(*run).Working();
   }
 
   int batches_ = 0;

@@ -12,7 +12,7 @@
 #include "ImportFixture.h"
 #include "data/FixedText.h"
 #include "data/Layout.h"
-#include "data/VantroDM.h"
+#include "import/VantroDM.h"
 #include "import/VantroRunData.h"
 
 namespace upfold::test {

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "import/HostBatch.h"
-#include "import_command_fixture.h"
-#include "merge/UnMergedDialog.h"
+#include "import/UnMergedDialog.h"
+#include "ImportCommandFixture.h"
 
 namespace upfold::test {
 namespace {

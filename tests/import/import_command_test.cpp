@@ -4,8 +4,8 @@
 
 #include "import/ImportCommand.h"
 #include "import/RunJournal.h"
-#include "import_command_fixture.h"
-#include "merge/UnMergedDialog.h"
+#include "import/UnMergedDialog.h"
+#include "ImportCommandFixture.h"
 #include "platform/Desktop.h"
 #include "platform/printers/RecordingPrinters.h"
 #include "print/PrintChoices.h"

@@ -156,13 +156,13 @@ TEST_F(Run, MissingRejectTemplateEndsTheRun) {
 TEST_F(Run, UnreadableEmployeeFileEndsTheRun) {
   AddRemote("TRIN12.RME", {{"ActualAmount", "10"}});
   auto run = RunOnFirstRecord("TRIN12.RME");
-  ASSERT_TRUE(run->ReadRecord());
+  ASSERT_TRUE(ImportRunTestAccess(*run).ReadRecord());
   data->Tables().EmpTB.Close();
   ui.ExpectShow(MessageKind::Information,
                 std::string("Unable to read file C:\\MFW\\DATA\\YEmp.lf.\r\rProcessing Remote can't "
                             "be run without this file.\r\r") +
                     "EmpTB: Cannot perform this operation on a closed table" + kContactLine);
-  EXPECT_FALSE(run->CheckRecord());
+  EXPECT_FALSE(ImportRunTestAccess(*run).CheckRecord());
   EXPECT_TRUE(run->ErrorsOccurred());
 }
 

@@ -1,10 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <map>
 
 #include "import/RunJournalFile.h"
 #include "import/RunJournalFileSlots.h"
-#include "import_command_fixture.h"
+#include "ImportCommandFixture.h"
 
 namespace upfold::test {
 namespace {
@@ -256,6 +257,36 @@ TEST(MarkSlots, ATornSlotFallsBackToTheMarkBeforeIt) {
   EXPECT_EQ(MarkSlots(path).Read(), "fourth");
   ASSERT_TRUE(reopened.Clear());
   EXPECT_FALSE(MarkSlots(path).Read().has_value());
+}
+
+// The system refusing the slot file's writes: each refused write is a failed write, and what
+// the file held before stays readable.
+TEST(MarkSlots, RefusedWritesFailAndKeepTheMarkBefore) {
+  struct RefusingIo : HostIo {
+    bool refuse = false;
+    long long WriteAt(int fd, const void* data, std::size_t size, long long offset) override {
+      if (!refuse) return HostIo::WriteAt(fd, data, size, offset);
+      errno = EIO;
+      return -1;
+    }
+    int Truncate(int fd, long long size) override {
+      if (!refuse) return HostIo::Truncate(fd, size);
+      errno = EIO;
+      return -1;
+    }
+  };
+  TempDir dir;
+  const std::string path = dir / "marks";
+  RefusingIo io;
+  MarkSlots slots(path, io);
+  ASSERT_TRUE(slots.Write("first"));
+  io.refuse = true;
+  EXPECT_FALSE(slots.Write("second"));
+  EXPECT_FALSE(slots.Clear());
+  EXPECT_EQ(MarkSlots(path).Read(), "first");
+  io.refuse = false;
+  ASSERT_TRUE(slots.Write("third"));
+  EXPECT_EQ(MarkSlots(path).Read(), "third");
 }
 
 }  // namespace

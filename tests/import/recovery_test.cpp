@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "import/RunJournalFile.h"
-#include "import_command_fixture.h"
+#include "ImportCommandFixture.h"
 
 namespace upfold::test {
 namespace {

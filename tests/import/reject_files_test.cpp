@@ -52,8 +52,8 @@ TEST_F(RejectFiles, NextFreeNumberSkipsOrphanDescriptionFiles) {
     }
     for (const char* f : row.present) Touch(DataFile(f));
     auto run = MakeRun({"TRIN12.RME"});
-    run->PrepareBatch(RemotePath("TRIN12.RME"));
-    EXPECT_EQ(run->GetNewFileName("R", "TRIN12.RME"), DataFile(row.expected));
+    ImportRunTestAccess(*run).PrepareBatch(RemotePath("TRIN12.RME"));
+    EXPECT_EQ(ImportRunTestAccess(*run).GetNewFileName("R", "TRIN12.RME"), DataFile(row.expected));
   }
 }
 

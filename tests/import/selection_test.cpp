@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "import/BatchSelection.h"
-#include "import_command_fixture.h"
+#include "ImportCommandFixture.h"
 
 namespace upfold::test {
 namespace {

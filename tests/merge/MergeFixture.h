@@ -18,7 +18,7 @@
 #include "app/UpfoldMain.h"
 #include "data/KeyCatalogue.h"
 #include "data/TableFixture.h"
-#include "data/VantroDM.h"
+#include "import/VantroDM.h"
 #include "merge/MergeChoices.h"
 #include "merge/MergeCommand.h"
 #include "platform/Clock.h"
@@ -31,6 +31,7 @@
 #include "print/PrintChoicesAsker.h"
 #include "print/PrinterList.h"
 #include "recman/DataFile.h"
+#include "support/NullMainView.h"
 #include "support/ScriptedUi.h"
 #include "support/TempDir.h"
 
@@ -61,17 +62,9 @@ class FakeAsker : public PrintChoicesAsker {
   std::vector<int> reports;            // every opening
 };
 
-class ProgressView : public MainView {
+class ProgressView : public NullMainView {
  public:
-  void SetConflictsEnabled(bool) override {}
-  void SetDeleteBackupsEnabled(bool) override {}
   void SetKvxInterruptChecked(bool checked) override { kvxChecked = checked; }
-  void SetImportEnabled(bool) override {}
-  bool ProcessBoxVisible() const override { return false; }
-  void SetProcessBoxVisible(bool) override {}
-  std::vector<std::string> ProcessListLines() const override { return {}; }
-  void SetProcessListLines(const std::vector<std::string>&) override {}
-  int ProcessListCurrentRow() const override { return -1; }
   void ShowProgressLine(const std::string& text) override { log.push_back("show" + text); }
   void HideProgressLine() override { log.push_back("hide"); }
 
@@ -83,7 +76,7 @@ class MergeFixture : public ::testing::Test {
  protected:
   MergeFixture() {
     std::filesystem::create_directories(dir / "c/MFW/DATA");
-    registry.WriteString(Hive::LocalMachine, kDosDevicesKey, "C:", dir / "c");
+    MapDrive(registry, "C:", dir / "c");
     fs = std::make_unique<DosFs>(&registry);
     context = std::make_unique<AppContext>(
         AppContext{registry, *fs, clock, ui, main.Values(), main.Formats()});
@@ -99,18 +92,25 @@ class MergeFixture : public ::testing::Test {
   }
   ~MergeFixture() override { main.SetView(nullptr); }
 
+  // What the merge command uses of the fixture's main window logic.
+  MergeRunContext RunContext() {
+    return {main.Values(), main.GetUi(), main.Formats(), [this] { return main.KvxInterrupt(); },
+            [this](bool checked) { main.SetKvxInterrupt(checked); }};
+  }
+
   // The merge command over the fixture's parts, made on first use with `launcher`.
   MergeCommand& Command() {
     if (!command_) {
       command_ = std::make_unique<MergeCommand>(
-          main, MergeServices{*fs, clock, desktop, *launcher, *tables, choices, asker, printerList,
-                              printers, &view});
-      command_->getDescTB = [this](std::string& name, std::string& date) {
-        ++headerReads;
-        name = batchName;
-        date = batchDate;
-        return headerReadable;
-      };
+          RunContext(),
+          MergeServices{*fs, clock, desktop, *launcher, *tables, choices, asker, printerList,
+                        printers, &view},
+          [this](std::string& name, std::string& date) {
+            ++headerReads;
+            name = batchName;
+            date = batchDate;
+            return headerReadable;
+          });
     }
     return *command_;
   }

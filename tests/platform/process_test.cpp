@@ -12,6 +12,7 @@
 
 #include "platform/Clock.h"
 #include "platform/Registry.h"
+#include "support/DriveMapping.h"
 #include "support/StubRecord.h"
 #include "support/TempDir.h"
 
@@ -27,9 +28,7 @@ using test::StubProgram;
 // A registry of the test's own in which drive C: is the temporary folder.
 Registry DriveCAt(const test::TempDir& dir) {
   Registry registry(dir / "registry.reg");
-  registry.WriteString(Hive::LocalMachine,
-                       R"(\System\CurrentControlSet\Control\Session Manager\DOS Devices)",
-                       "C:", dir.Path());
+  test::MapDrive(registry, "C:", dir.Path());
   return registry;
 }
 

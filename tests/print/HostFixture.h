@@ -9,19 +9,17 @@
 
 #include "platform/DosFs.h"
 #include "platform/Registry.h"
+#include "support/DriveMapping.h"
 #include "support/ScriptedUi.h"
 #include "support/TempDir.h"
 
 namespace upfold::test {
 
-inline constexpr const char* kDosDevicesKey =
-    "\\System\\CurrentControlSet\\Control\\Session Manager\\DOS Devices";
-
 class HostFixture : public ::testing::Test {
  protected:
   HostFixture() {
     std::filesystem::create_directories(dir / "c/MFW/DATA");
-    registry.WriteString(Hive::LocalMachine, kDosDevicesKey, "C:", dir / "c");
+    MapDrive(registry, "C:", dir / "c");
     fs = std::make_unique<DosFs>(&registry);
   }
 

@@ -5,7 +5,7 @@
 
 #include <filesystem>
 
-#include "app/Ui.h"
+#include "data/Ui.h"
 #include "print/HostFixture.h"
 #include "print/PdfComponent.h"
 

@@ -3,12 +3,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
+
 #include "app/HostRegistry.h"
-#include "app/Ui.h"
+#include "data/Ui.h"
+#include "print/HostFixture.h"
 #include "print/NewPrintFile.h"
 #include "print/PrintChoices.h"
 #include "print/PrintDirectoryCheck.h"
-#include "print/HostFixture.h"
 
 namespace upfold {
 namespace {
@@ -36,7 +39,7 @@ TEST_F(PrintDirectoryCheckTest, RefusesTheProgramAndEveryDataDirectory) {
   MakeFolder("FIRM2/DATA");
   MakeFolder("ALIAS");
   // D: reaches the first data directory under another name.
-  registry.WriteString(Hive::LocalMachine, test::kDosDevicesKey, "D:", dir / "c/MFW/DATA");
+  test::MapDrive(registry, "D:", dir / "c/MFW/DATA");
   fs = std::make_unique<DosFs>(&registry);
   PrintDirectoryCheck mapped{registry, *fs, ui};
 
@@ -163,6 +166,35 @@ TEST_F(GetNewPrintFileNameTest, PrintFilesAreCreatedEmptyOrNewOnly) {
   EXPECT_EQ(dir.Read("c/MFW/DATA/REJ.TXT"), "");
   EXPECT_FALSE(DoesPrintFileExist("C:\\MFW\\DATA", *fs));  // a folder is not a print file
   EXPECT_FALSE(CreateEmptyPrintFile("C:\\NO\\REJ.TXT", false, *fs));
+}
+
+// The system's refusal to create the file, in the words the program shows for it.
+TEST_F(GetNewPrintFileNameTest, ARefusedPrintFileNamesTheReason) {
+  struct RefusingIo : HostIo {
+    int error = 0;
+    int Open(const std::string&, int, int) override {
+      errno = error;
+      return -1;
+    }
+  };
+  const struct {
+    int error;
+    std::string message;
+  } cases[] = {
+      {EEXIST, fsmsg::kFileExists},
+      {ENOENT, fsmsg::kPathNotFound},
+      {EACCES, fsmsg::kAccessDenied},
+      {ENOSPC, std::strerror(ENOSPC)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.message);
+    RefusingIo io;
+    io.error = c.error;
+    const FsResult result = CreateEmptyPrintFile("C:\\MFW\\DATA\\REJ.TXT", false, *fs, io);
+    EXPECT_FALSE(result);
+    EXPECT_EQ(result.message, c.message);
+    EXPECT_FALSE(DoesPrintFileExist("C:\\MFW\\DATA\\REJ.TXT", *fs));
+  }
 }
 
 }  // namespace

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "app/CkPgm.h"
-#include "app/Ui.h"
+#include "data/Ui.h"
 #include "platform/Desktop.h"
 
 namespace {

@@ -1,7 +1,8 @@
 #include "AnsweredPrintChoices.h"
 
 #include "app/AppContext.h"
-#include "app/Ui.h"
+#include "data/Ui.h"
+#include "platform/DosPath.h"
 #include "print/PrintChoices.h"
 
 namespace upfold {
@@ -29,10 +30,10 @@ bool AnsweredPrintChoices::Ask(int reportNumber, PrintChoices& choices) {
 bool AnsweredPrintChoices::Choose(int reportNumber) {
   if (reportNumber != kImportReport) return true;
   if (!reportFile_.empty()) {
-    const std::size_t slash = reportFile_.find_last_of('\\');
+    const FolderAndName split = SplitDosPath(reportFile_);
     dialog_.ClickPrintTo(PrintTo::File);
-    if (slash != std::string::npos) dialog_.ChangeDirectory(reportFile_.substr(0, slash));
-    dialog_.EditName(slash == std::string::npos ? reportFile_ : reportFile_.substr(slash + 1));
+    if (split.name.size() < reportFile_.size()) dialog_.ChangeDirectory(split.folder);
+    dialog_.EditName(split.name);
     return dialog_.LeaveName();
   }
   if (!printer_.empty()) {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/Ui.h"
+#include "data/Ui.h"
 
 namespace upfold {
 

@@ -3,7 +3,7 @@
 #include <cctype>
 #include <map>
 
-#include "merge/UnMergedDialog.h"
+#include "import/UnMergedDialog.h"
 
 namespace upfold {
 

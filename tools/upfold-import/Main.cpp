@@ -26,9 +26,9 @@
 #include "data/DirectAccess.h"
 #include "data/FileDate.h"
 #include "data/FixedText.h"
-#include "data/VantroDM.h"
 #include "import/ImportCommand.h"
 #include "import/ResultsRun.h"
+#include "import/VantroDM.h"
 #include "merge/MergeCommand.h"
 #include "platform/Clock.h"
 #include "platform/Desktop.h"
@@ -166,8 +166,10 @@ int Import(const ImportOptions& o) {
   ToldUnMergedDialog unMerged(ctx, o.unmerged.value_or(kExitUnchanged));
   SystemProcessLauncher launcher(fs);
   ListView view;
-  MergeCommand merge(
-      main, {fs, clock, desktop, launcher, dm, choices, asker, printerList, *printers, &view});
+  MergeCommand merge({main.Values(), main.GetUi(), main.Formats(), [&] { return main.KvxInterrupt(); },
+                      [&](bool checked) { main.SetKvxInterrupt(checked); }},
+                     {fs, clock, desktop, launcher, dm, choices, asker, printerList, *printers, &view},
+                     {});
   HeadlessImportWindow window(ctx, dm, {choices, asker, printerList, *printers});
   ImportCommand command(ctx, dm, view,
                         {desktop, *printers, printerList, choices, asker, unMerged, window,

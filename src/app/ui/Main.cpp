@@ -19,8 +19,8 @@
 #include "app/UpfoldMain.h"
 #include "app/ui/QtUi.h"
 #include "app/ui/UpfoldF.h"
-#include "data/VantroDM.h"
 #include "import/HostBatch.h"
+#include "import/VantroDM.h"
 #include "import/ui/ImportDesk.h"
 #include "import/ui/QtImportWindow.h"
 #include "import/ui/VantroF.h"
@@ -147,15 +147,18 @@ int main(int argc, char* argv[]) {
   upfold::SystemProcessLauncher launcher(fs);
   upfold::QtUnMergedDialog unMerged(context, &window);
   upfold::MergeCommand merge(
-      upfold, upfold::MergeServices{fs, clock, desktop, launcher, vantro, printChoices, printAsker,
-                                    printerList, *printers, &window});
-  merge.getDescTB = [&](std::string& batchName, std::string& batchDate) {
-    upfold::HostBatch host(context, vantro, unMerged);
-    if (!host.GetDescTB()) return false;
-    batchName = host.BatchName();
-    batchDate = host.BatchDate();
-    return true;
-  };
+      upfold::MergeRunContext{upfold.Values(), upfold.GetUi(), upfold.Formats(),
+                              [&] { return upfold.KvxInterrupt(); },
+                              [&](bool checked) { upfold.SetKvxInterrupt(checked); }},
+      upfold::MergeServices{fs, clock, desktop, launcher, vantro, printChoices, printAsker,
+                            printerList, *printers, &window},
+      [&](std::string& batchName, std::string& batchDate) {
+        upfold::HostBatch host(context, vantro, unMerged);
+        if (!host.GetDescTB()) return false;
+        batchName = host.BatchName();
+        batchDate = host.BatchDate();
+        return true;
+      });
   merge.terminating = [] { return terminateRequested; };
   upfold.SetHandler(upfold::MainCommand::Merge, [&merge] { merge.MergeSBClick(); });
 

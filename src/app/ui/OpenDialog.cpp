@@ -1,7 +1,7 @@
 #include "app/ui/OpenDialog.h"
 
-#include "app/Ui.h"
 #include "app/WindowCreated.h"
+#include "data/Ui.h"
 
 namespace upfold {
 

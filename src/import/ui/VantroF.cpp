@@ -13,11 +13,11 @@
 
 #include "app/AppContext.h"
 #include "app/DateConversions.h"
-#include "app/Ui.h"
 #include "app/WindowCreated.h"
 #include "app/ui/QtUi.h"
 #include "data/FixedText.h"
-#include "data/VantroDM.h"
+#include "data/Ui.h"
+#include "import/VantroDM.h"
 
 namespace upfold {
 

@@ -7,7 +7,7 @@
 #include "app/HostRegistry.h"
 #include "data/FixedText.h"
 #include "data/TableFixture.h"
-#include "data/VantroDM.h"
+#include "import/VantroDM.h"
 #include "platform/Clock.h"
 
 namespace upfold::test {

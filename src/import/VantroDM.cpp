@@ -1,12 +1,13 @@
-#include "data/VantroDM.h"
+#include "import/VantroDM.h"
 
 #include <utility>
 #include <vector>
 
 #include "app/HostRegistry.h"
-#include "app/Ui.h"
+#include "data/BatchFileNames.h"
 #include "data/FixedText.h"
 #include "data/Layout.h"
+#include "data/Ui.h"
 #include "platform/DosFs.h"
 
 namespace upfold {
@@ -104,12 +105,12 @@ bool VantroDM::OpenTable(Table& table, const std::string& directory, const std::
   Ui& ui = context_.ui;
   const std::string& wsid = context_.values.WSID;
   const bool diagnostic =
-      context_.values.DiagnosticSwitch == "X" && fileName == "\\Trin" + wsid + ".s";
+      context_.values.DiagnosticSwitch == "X" && fileName == "\\" + HostBatchName(wsid);
   const std::string path = directory + "\\" + fileName;
   const std::string cannotRun =
       "\r\r" + ProcessName + " processing can't be run without this file.";
 
-  if (diagnostic) ui.Information("Checking for existence of \\Trin" + wsid + ".s");
+  if (diagnostic) ui.Information("Checking for existence of \\" + HostBatchName(wsid));
   if (!context_.fs.FileExists(path)) {
     ui.Error("The file " + path + " is missing." + cannotRun + kContactLine);
     ErrorsOccurred = true;

@@ -16,28 +16,24 @@
 #include "data/FixedText.h"
 #include "data/KeyCatalogue.h"
 #include "data/TableFixture.h"
-#include "data/VantroDM.h"
+#include "import/VantroDM.h"
 #include "platform/Clock.h"
 #include "recman/DataFile.h"
+#include "support/NullMainView.h"
 
 namespace upfold::test::command {
 
 inline const std::string kContact = "\r\rPlease contact Verrin, Inc. for assistance.";
 
 // The main window's import box and button.
-class FakeMainView final : public MainView {
+class FakeMainView final : public NullMainView {
  public:
-  void SetConflictsEnabled(bool) override {}
-  void SetDeleteBackupsEnabled(bool) override {}
-  void SetKvxInterruptChecked(bool) override {}
   void SetImportEnabled(bool enabled) override { importEnabled = enabled; }
   bool ProcessBoxVisible() const override { return boxVisible; }
   void SetProcessBoxVisible(bool visible) override { boxVisible = visible; }
   std::vector<std::string> ProcessListLines() const override { return lines; }
   void SetProcessListLines(const std::vector<std::string>& l) override { lines = l; }
   int ProcessListCurrentRow() const override { return currentRow; }
-  void ShowProgressLine(const std::string&) override {}
-  void HideProgressLine() override {}
 
   bool importEnabled = true;
   bool boxVisible = false;
