@@ -18,7 +18,7 @@ std::string BatchDescName(const std::string& batchName) {
   return "Desc" + (batchName.size() > 4 ? batchName.substr(4, 6) : std::string());
 }
 
-std::string RenamedDescName(const std::string& renamedName) {
+std::string RenamedBatchDescName(const std::string& renamedName) {
   return "Desc" + Trim(renamedName.size() > 4 ? renamedName.substr(4, 7) : std::string());
 }
 

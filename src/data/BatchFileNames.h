@@ -19,7 +19,7 @@ std::string HostDescPath(const std::string& dataPath, const std::string& wsid);
 std::string BatchDescName(const std::string& batchName);
 // The description file of a renamed remote batch: "Desc" + characters 5 to 11, trimmed; a
 // renamed name may be a character longer than the batch's own.
-std::string RenamedDescName(const std::string& renamedName);
+std::string RenamedBatchDescName(const std::string& renamedName);
 // An upper-case batch name with every "TRIN" as "DESC": the description file as the file
 // dialog's upper-case paths name it.
 std::string UpperDescName(std::string upperName);

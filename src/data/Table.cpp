@@ -350,7 +350,7 @@ void Table::Rollback() {
 void Table::Cancel() {
   CheckActive();
   if (state_ == TableState::Edit) {
-    file_.Unlock();
+    static_cast<void>(file_.Unlock());  // fails only on a closed file; CheckActive saw it open
     state_ = TableState::Browse;
     Present(std::move(saved_));
   } else if (state_ == TableState::Insert) {

@@ -89,8 +89,9 @@ class ImportRun {
   // Tests drive single steps of the run through it (tests/import/ImportRunTestAccess.h).
   friend class ImportRunTestAccess;
 
-  // The current record.
+  // The current record, and its values cleared for the next.
   WorkingValues& Working() { return wv_; }
+  void BlankIt() { wv_ = WorkingValues{}; }
   // Sets up a run's state without reading any batch: the master tables must be open.
   void PrepareBatch(const std::string& remotePath);
   // Opens the host batch, its description file and the master files, and checks the reject

@@ -28,7 +28,7 @@ void ImportRun::RenameRemoteFiles() {
     return;
   }
   const std::string newName = FileNameOf(renamedFileName_);
-  renamedDescName_ = remoteDir_ + "\\" + RenamedDescName(newName);
+  renamedDescName_ = remoteDir_ + "\\" + RenamedBatchDescName(newName);
   const std::string batch = remoteDir_ + "\\" + remoteFileName_;
   if (!ctx_.fs.MoveFile(batch, renamedFileName_)) {
     ctx_.ui.Information("Unable to rename the file \r" + batch + "\r to \r" + renamedFileName_ +

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "app/HostRegistry.h"
+#include "app/UpfoldMain.h"
 #include "data/BatchFileNames.h"
 #include "data/FixedText.h"
 #include "data/Layout.h"
@@ -178,6 +179,18 @@ void VantroDM::PointHostBatchTables(const std::string& trinTable, const std::str
   for (auto [table, name] :
        {std::pair{&TrinScratchTB, &trinTable}, std::pair{&DescScratchTB, &descTable}})
     if (!table->Active() || table->TableName() == *name) table->SetTableName(*name);
+}
+
+TableSetHooks::TableSetHooks(UpfoldMain& main, VantroDM& tables) : main_(main) {
+  main_.hooks.closeAllTables = [&tables] { tables.CloseAllTables(); };
+  main_.hooks.pointHostBatchTables = [&tables](const std::string& trin, const std::string& desc) {
+    tables.PointHostBatchTables(trin, desc);
+  };
+}
+
+TableSetHooks::~TableSetHooks() {
+  main_.hooks.closeAllTables = nullptr;
+  main_.hooks.pointHostBatchTables = nullptr;
 }
 
 }  // namespace upfold

@@ -24,6 +24,8 @@ struct ProgressFiles {
   std::string rejectFileName;  // the run's current reject file; empty when none was made
 };
 
+class UpfoldMain;
+
 class VantroDM {
  public:
   // The context's references must outlive the table set.
@@ -81,6 +83,20 @@ class VantroDM {
 
  private:
   AppContext context_;
+};
+
+// The main window's logic closes the tables and points the host-batch tables through this
+// table set for as long as the object lives (both programs make the table set after the main
+// window's creation, which reads the values it needs). Both must outlive it.
+class TableSetHooks {
+ public:
+  TableSetHooks(UpfoldMain& main, VantroDM& tables);
+  ~TableSetHooks();
+  TableSetHooks(const TableSetHooks&) = delete;
+  TableSetHooks& operator=(const TableSetHooks&) = delete;
+
+ private:
+  UpfoldMain& main_;
 };
 
 }  // namespace upfold

@@ -56,7 +56,7 @@ class DirectLockTest : public testing::Test {
       }
       Child::Put(out, 'L');
       if (Child::Take(in) != 'U') return 3;
-      file.Close();
+      if (file.Close() != RmStatus::Success) return 4;
       Child::Put(out, 'u');
       Child::Take(in);
       return 0;

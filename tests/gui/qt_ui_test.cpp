@@ -8,6 +8,7 @@
 #include <QMessageBox>
 
 #include "platform/Registry.h"
+#include "platform/TextEncoding.h"
 #include "support/DriveMapping.h"
 #include "support/TempDir.h"
 #include "support/gui/ModalDialogs.h"
@@ -198,6 +199,17 @@ TEST_F(QtUiFileDialog, CancelGivesNoFilesAndFilesOutsideEveryDriveAreRefused) {
   });
   script.Then([](QWidget* dialog) { qobject_cast<QDialog*>(dialog)->reject(); });
   EXPECT_TRUE(ui.OpenFiles(request).empty());
+}
+
+// Inside the QApplication, whose locale is the environment's, case folding is what it is in
+// upfold-import: a-z only.
+TEST(QtUiCaseFolding, EveryByteFoldsAsWithoutQt) {
+  ASSERT_NE(QApplication::instance(), nullptr);
+  for (int b = 0; b <= 0xFF; ++b) {
+    const char c = static_cast<char>(b);
+    const char expected = b >= 'a' && b <= 'z' ? static_cast<char>(b - 'a' + 'A') : c;
+    EXPECT_EQ(UpperAscii(c), expected) << "byte " << b;
+  }
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
+
 namespace upfold {
 namespace {
 
@@ -76,6 +78,25 @@ TEST(TextEncoding, CaseFolding) {
   EXPECT_TRUE(EqualsIgnoreAsciiCase("Software\\Verrin", "SOFTWARE\\verrin"));
   EXPECT_FALSE(EqualsIgnoreAsciiCase("Software", "Softwar"));
   EXPECT_FALSE(EqualsIgnoreAsciiCase("\xC3\xA9", "\xC3\x89"));  // ASCII only
+}
+
+// upfold-import keeps the "C" locale, the desktop program takes the environment's through Qt:
+// every byte folds the same in either, only a-z changing.
+TEST(TextEncoding, UpperAsciiFoldsEveryByteAlikeInEveryLocale) {
+  std::string all;
+  for (int b = 0; b <= 0xFF; ++b) all += static_cast<char>(b);
+  std::string expected = all;
+  for (int b = 'a'; b <= 'z'; ++b) expected[b] = static_cast<char>(b - 'a' + 'A');
+
+  const std::string before = std::setlocale(LC_ALL, nullptr);
+  for (const char* locale : {"C", "", "C.UTF-8", "en_US.ISO-8859-1", "de_DE.ISO-8859-1"}) {
+    if (std::setlocale(LC_ALL, locale) == nullptr) continue;  // not installed here
+    SCOPED_TRACE(locale);
+    EXPECT_EQ(UpperAscii(all), expected);
+    for (int b = 0; b <= 0xFF; ++b)
+      EXPECT_EQ(UpperAscii(static_cast<char>(b)), expected[b]) << "byte " << b;
+  }
+  std::setlocale(LC_ALL, before.c_str());
 }
 
 }  // namespace

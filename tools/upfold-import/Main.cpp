@@ -152,10 +152,7 @@ int Import(const ImportOptions& o) {
 
   AppContext ctx{registry, fs, clock, ui, values, main.Formats()};
   VantroDM dm(ctx);
-  main.hooks.closeAllTables = [&dm] { dm.CloseAllTables(); };
-  main.hooks.pointHostBatchTables = [&dm](const std::string& trin, const std::string& desc) {
-    dm.PointHostBatchTables(trin, desc);
-  };
+  const TableSetHooks tableHooks(main, dm);
   main.Activate();
 
   std::unique_ptr<Printers> printers = MakeInstalledPrinters(registry, fs);

@@ -104,10 +104,7 @@ int main(int argc, char* argv[]) {
   upfold::SystemClock clock;
   upfold::AppContext context{registry, fs, clock, ui, upfold.Values(), upfold.Formats()};
   upfold::VantroDM vantro(context);
-  upfold.hooks.closeAllTables = [&vantro] { vantro.CloseAllTables(); };
-  upfold.hooks.pointHostBatchTables = [&vantro](const std::string& trin, const std::string& desc) {
-    vantro.PointHostBatchTables(trin, desc);
-  };
+  const upfold::TableSetHooks tableHooks(upfold, vantro);
 
   // The reject-file deletion window, made once for the whole run.
   upfold::DelOldB delOld(context);
@@ -181,7 +178,5 @@ int main(int argc, char* argv[]) {
   upfold.SetHandler(upfold::MainCommand::DeleteImportBackups, nullptr);
   upfold.hooks.markDeletionWindows = nullptr;
   upfold.hooks.deleteBackupsFolder = nullptr;
-  upfold.hooks.closeAllTables = nullptr;
-  upfold.hooks.pointHostBatchTables = nullptr;
   return status;
 }
