@@ -355,40 +355,40 @@ double RunBare(const std::string& data, const std::string& remote) {
     key = record.substr(4, 14);
     const bool found = cases.GetEqual(1, key, other) == RmStatus::Success;
     key = "G" + std::string(record[18] == 'C' ? "D" : "F") + record.substr(33, 4);
-    simple.GetEqual(1, key, other);
+    static_cast<void>(simple.GetEqual(1, key, other));  // a miss is measured work too
     key = record.substr(39, 4);
-    emps.GetEqual(1, key, other);
+    static_cast<void>(emps.GetEqual(1, key, other));  // a miss is measured work too
     key = record.substr(53, 4);
-    emps.GetEqual(1, key, other);
+    static_cast<void>(emps.GetEqual(1, key, other));  // a miss is measured work too
     if (found) {
       key = "E" + record.substr(39, 4) + "G" + record.substr(33, 4);
       if (grates.GetEqual(1, key, other) != RmStatus::Success) {
         key = "D" + std::string("D0  ") + "G" + record.substr(33, 4);
-        grates.GetEqual(1, key, other);
+        static_cast<void>(grates.GetEqual(1, key, other));  // a miss is measured work too
         key = record.substr(39, 4) + "01";
-        emprates.GetEqual(1, key, other);
+        static_cast<void>(emprates.GetEqual(1, key, other));  // a miss is measured work too
       }
       std::string out(127, ' ');
       out.replace(0, 4, 4, '\0');
-      host.Insert(out);
+      Check(host.Insert(out) == RmStatus::Success, "insert");
       if (record[18] == 'F') {
         key = record.substr(4, 14) + record.substr(33, 2);
-        phases.GetEqual(1, key, other);
+        static_cast<void>(phases.GetEqual(1, key, other));  // a miss is measured work too
         key = record.substr(4, 14);
-        budgetCases.GetEqual(1, key, other);
+        static_cast<void>(budgetCases.GetEqual(1, key, other));  // a miss is measured work too
       }
       for (std::size_t i = 0; i < lines.size(); ++i) {
         std::string d(91, ' ');
         d.replace(0, 4, 4, '\0');
-        hostDesc.Insert(d);
+        Check(hostDesc.Insert(d) == RmStatus::Success, "insert");
       }
     } else {
       std::string out = record;
       out.replace(0, 4, 4, '\0');
-      rej.Insert(out);
+      Check(rej.Insert(out) == RmStatus::Success, "insert");
       for (std::string& d : lines) {
         d.replace(0, 4, 4, '\0');
-        rejDesc.Insert(d);
+        Check(rejDesc.Insert(d) == RmStatus::Success, "insert");
       }
     }
     ++done;

@@ -45,8 +45,7 @@ TEST_F(SharingTest, ExclusiveOpenInAnotherProcessKeepsOthersOut) {
     DataFile file;
     Put(out, file.Open(path_, OpenMode::Exclusive));
     Child::Take(in);  // until the parent has tried
-    file.Close();
-    Put(out, RmStatus::Success);
+    Put(out, file.Close());
     return 0;
   });
   ASSERT_EQ(Got(child.Receive()), RmStatus::Success);
@@ -75,7 +74,7 @@ TEST_F(SharingTest, ExclusiveOpenWhileOthersHaveTheFileOpenIsAnIncompatibleMode)
   child.Send('o');
   EXPECT_EQ(Got(child.Receive()), RmStatus::IncompatibleMode);
   EXPECT_EQ(Got(child.Receive()), RmStatus::Success);
-  file.Close();
+  EXPECT_EQ(file.Close(), RmStatus::Success);
   child.Send('c');
   // The child's own normal handle is closed by its exclusive open.
   EXPECT_EQ(Got(child.Receive()), RmStatus::Success);
@@ -120,8 +119,8 @@ TEST_F(SharingTest, LockOfAKilledProcessGoesWithIt) {
   Child child([&](int in, int out) {
     DataFile file;
     std::string record;
-    file.Open(path_);
-    Put(out, GetById(file, 1, record, RecordLock::Single));
+    const RmStatus opened = file.Open(path_);
+    Put(out, opened == RmStatus::Success ? GetById(file, 1, record, RecordLock::Single) : opened);
     Child::Take(in);
     return 0;
   });
