@@ -131,7 +131,7 @@ class CheckerTest(unittest.TestCase):
         # (file, line, expected problem or None)
         ("src/data/Table.cpp", '#include "platform/DosFs.h"', None),
         ("src/data/Table.cpp", '#include "data/Layout.h"', None),
-        ("src/data/Table.cpp", '#include "data/Ui.h"', "a layer above"),
+        ("src/data/Table.cpp", '#include "app/Ui.h"', "a layer above"),
         ("src/app/Ui.cpp", '#include "app/ui/Window.h"', "a layer above"),
         ("src/app/ui/Window.cpp", '#include "viewers/ui/Grid.h"', None),
         ("src/app/ui/Window.cpp", "#include <QWidget>", None),
