@@ -7,6 +7,7 @@
 #include "app/HostRegistry.h"
 #include "app/LaunchCheck.h"
 #include "app/MainView.h"
+#include "app/OfficeCheck.h"
 #include "app/RegReader.h"
 #include "app/Ui.h"
 #include "app/WindowCreated.h"
@@ -39,6 +40,14 @@ bool UpfoldMain::Create() {
   const std::string& date = values_.Param(1);
   if (!PassesLaunchCheck(date)) {
     ui_.Error(kLaunchMessage);
+    ui_.ArrowCursor();
+    terminate_ = true;
+    return false;
+  }
+
+  // Without an office nothing can work, and no registry of our own is made for it.
+  if (const std::optional<std::string> missing = MissingOffice(registry_)) {
+    ui_.Error(*missing);
     ui_.ArrowCursor();
     terminate_ = true;
     return false;
