@@ -245,7 +245,9 @@ TEST_F(Posting, ASplitThatFailsHalfwayLeavesNothingOfItsTransactionAndIsPostedOn
   sqlite3_close(db);
 
   ui.ExpectShow(MessageKind::Information,
-                "Unable to read YCase.lf file TRIN12.RME\r\rCaseTB: DAMAGED" + std::string(kContactLine));
+                "Unable to read YCase.lf file TRIN12.RME\r\rBtrieve error 2: The application "
+                "encountered an I/O error" +
+                    std::string(kContactLine));
   ui.ExpectShow(MessageKind::Information, "Warning!\r\rVantro is done - there have been errors.");
   {
     auto run = MakeRun({"TRIN12.RME"});
@@ -254,7 +256,9 @@ TEST_F(Posting, ASplitThatFailsHalfwayLeavesNothingOfItsTransactionAndIsPostedOn
     EXPECT_TRUE(run->RenamedFileName().empty());
     EXPECT_EQ(run->RecsProcessed(), 1u);
   }
-  // The first transaction is posted; of the dummy's nothing, neither its description.
+  // Read in client order: ACME 1 hour (committed with the first repaint), ACME 3 hours (in the
+  // open group), then the dummy, whose failure drops the open group. What stays is exactly what
+  // the journal's last mark names; of the dummy's transaction nothing, nor its description.
   std::vector<Record> host = HostBatch();
   ASSERT_EQ(host.size(), 1u);
   EXPECT_EQ(host[0].at("Client"), "ACME   ");
@@ -276,9 +280,9 @@ TEST_F(Posting, ASplitThatFailsHalfwayLeavesNothingOfItsTransactionAndIsPostedOn
   host = HostBatch();
   std::vector<std::string> clients;
   for (const Record& r : host) clients.push_back(Trim(r.at("Client")) + "/" + Trim(r.at("SeqNumber")));
-  EXPECT_EQ(clients, (std::vector<std::string>{"ACME/1", "JDG/2", "RECA/2", "RECB/2", "ACME/3"}));
+  EXPECT_EQ(clients, (std::vector<std::string>{"ACME/1", "ACME/2", "JDG/3", "RECA/3", "RECB/3"}));
   ASSERT_EQ(HostDesc().size(), 1u);
-  EXPECT_EQ(HostDesc()[0].at("SequenceNumber"), "       2");
+  EXPECT_EQ(HostDesc()[0].at("SequenceNumber"), "       3");
 }
 
 }  // namespace

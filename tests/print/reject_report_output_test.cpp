@@ -311,7 +311,7 @@ TEST_F(RejectReportTest, EveryRejectIsPrintedThoughOneHoldsNoNumberWhereItShould
           .Text("BillableEmpCode", "MAL")
           .Number("BillableHours", 1.5)
           .Raw("BillableAmount", "\x12\x3A")
-          .Text("SequenceNumber", "       8")
+          .Text("SequenceNumber", "      10")
           .Text("Unassigned2", "+++ 256");
   auto rows = TwoBatches();
   std::filesystem::remove(dir / "c/MFW/DATA/TRIN12.R01");
@@ -337,8 +337,8 @@ TEST_F(RejectReportTest, EveryRejectIsPrintedThoughOneHoldsNoNumberWhereItShould
       "  ???????????",
       Padded("         *Reject reason: Bad hrs/units", 95),
   };
-  // Key 1 puts ACME 0001 first, then ACME 2, then BOLT.
-  expected.insert(expected.begin() + 13, garbledLines.begin(), garbledLines.end());
+  // Its sequence number puts it first in key 1's order, ahead of the good ones.
+  expected.insert(expected.begin() + 9, garbledLines.begin(), garbledLines.end());
   EXPECT_EQ(FileLines("REPORTS/IR.TXT"), expected);
   EXPECT_EQ(opened,
             (std::vector<std::string>{"C:\\MFW\\DATA\\Desc12.R01", "C:\\MFW\\DATA\\TRIN12.R01",
