@@ -356,7 +356,7 @@ void ImportRun::ProcessRecords(std::size_t index) {
       Fail(Scope::Run);
       throw;
     } catch (const TableError& e) {
-      // Whatever was written for the record stays behind the journal's last mark.
+      // The record's writes go with the open group (Fail).
       ctx_.ui.Information("Unable to import a transaction of the remote file " +
                           remoteFileName_ + "\r\r" + e.what() + kContactLine);
       Fail(Scope::Batch);
@@ -378,7 +378,7 @@ void ImportRun::ProcessRecords(std::size_t index) {
     if (batchFailed_) break;
     RepaintSoon(false);
   }
-  recordOpen_ = false;  // a record left without a failure wrote nothing
+  recordOpen_ = false;  // every way out of the loop has finished or dropped its record
   // The batch's last group, before the batch is renamed or reported finished.
   CommitGroup();
   grouping_ = false;
