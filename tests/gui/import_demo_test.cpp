@@ -186,7 +186,8 @@ class ImportDemoTest : public ::testing::Test {
         modal->findChild<QPushButton*>("OKBB")->click();
         return;
       }
-      if (results == nullptr || !results->RunFinished()) return;
+      // A window that closed itself after its run has nothing left to note.
+      if (results == nullptr || !results->RunFinished() || !results->isVisible()) return;
       poll->stop();
       Note(results);
       results->findChild<QPushButton*>("OKBB")->click();
