@@ -490,8 +490,9 @@ class KillTest(OfficeTest):
         expected = self.prepare(office)
         rejects = sum(1 for i in range(self.COUNT) if i % 7 == 3)
         proc = office.start("C:\\REMOTE\\TRIN77.RME")
-        # Every transaction is in the host batch; the renaming waits for the files to be let go.
-        killed_at = self.kill_after(office, proc, self.COUNT - rejects)
+        # The rejected clients come last: once the reject file holds them all, every record is
+        # done, and the renaming waits for the files to be let go.
+        killed_at = self.kill_after(office, proc, rejects, "MFW/DATA/TRIN77.R01")
         self.assertIsNotNone(killed_at, "the import ended before it could be killed")
         self.assertTrue(office.exists("REMOTE/TRIN77.RME"))
 
@@ -500,7 +501,7 @@ class KillTest(OfficeTest):
         done = re.search(r"\n(\d+) of (\d+) records were processed", out.stderr)
         self.assertIsNotNone(done, out.stderr)
         self.assertEqual(done.group(2), str(self.COUNT))
-        self.assertGreater(int(done.group(1)), 0, "the question shows what the run did")
+        self.assertEqual(done.group(1), str(self.COUNT), "the question shows what the run did")
         posted = [round(r["AUnits"], 2) for r in office.dump("MFW/DATA/Trin01.s", "Batch")]
         rejected = [round(r["ActualHours"], 2)
                     for r in office.dump("MFW/DATA/TRIN77.R01", "RemBatch")]
@@ -516,16 +517,16 @@ class KillTest(OfficeTest):
             self.assertEqual(f.read().count("*Reject reason:"), rejects)
 
     @staticmethod
-    def kill_after(office, proc, target):
-        """Kills the import once the host batch holds `target` records; the records it held
-        then, or None when the import ended first."""
+    def kill_after(office, proc, target, rel="MFW/DATA/Trin01.s"):
+        """Kills the import once the file (the host batch unless told) holds `target` records;
+        the records it held then, or None when the import ended first."""
         deadline = time.monotonic() + 60
         try:
             while time.monotonic() < deadline:
                 if proc.poll() is not None:
                     return None
                 try:
-                    held = office.count("MFW/DATA/Trin01.s")
+                    held = office.count(rel)
                 except (AssertionError, AttributeError):
                     held = 0  # not made yet, or busy
                 if held >= target:
