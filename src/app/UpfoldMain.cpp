@@ -7,6 +7,7 @@
 #include "app/HostRegistry.h"
 #include "app/LaunchCheck.h"
 #include "app/MainView.h"
+#include "app/OfficeCheck.h"
 #include "app/RegReader.h"
 #include "app/WindowCreated.h"
 #include "data/BatchFileNames.h"
@@ -40,6 +41,14 @@ bool UpfoldMain::Create() {
   const std::string& date = values_.Param(1);
   if (!PassesLaunchCheck(date)) {
     ui_.Error(kLaunchMessage);
+    ui_.ArrowCursor();
+    terminate_ = true;
+    return false;
+  }
+
+  // Without an office nothing can work, and no registry of our own is made for it.
+  if (const std::optional<std::string> missing = MissingOffice(registry_)) {
+    ui_.Error(*missing);
     ui_.ArrowCursor();
     terminate_ = true;
     return false;

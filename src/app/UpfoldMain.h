@@ -68,9 +68,9 @@ class UpfoldMain {
   void SetConfigurationReader(ConfigurationReader reader) { reader_ = std::move(reader); }
   MainHooks hooks;
 
-  // The creation steps. False when the program must end: parameter 1 was refused (after an
-  // error box; nothing else ran) or the configuration could not be read (after a message;
-  // the remaining steps ran).
+  // The creation steps. False when the program must end: parameter 1 was refused, or the
+  // registry file or its data directory is missing (after an error box; nothing else ran), or
+  // the configuration could not be read (after a message; the remaining steps ran).
   bool Create();
   bool TerminateRequested() const { return terminate_; }
   // The window is shown for the first time.

@@ -27,6 +27,13 @@ void CloseAndForget(Table& table) {
 
 }  // namespace
 
+bool IsListed(const std::vector<std::string>& lines, const std::string& path) {
+  const std::string wanted = Upper(path);
+  for (const std::string& line : lines)
+    if (Upper(PathOfListLine(line)) == wanted) return true;
+  return false;
+}
+
 std::string PathOfListLine(const std::string& line) {
   const std::size_t recs = line.rfind(kRecs);
   if (recs == std::string::npos) return line;
@@ -80,6 +87,12 @@ bool BatchSelection::FindRemBatch() {
   std::vector<std::string> lines;
   view_.SetProcessListLines(lines);
   for (const std::string& file : chosen) {
+    // The same batch twice would be imported twice: the second choice is refused.
+    if (IsListed(lines, file)) {
+      ui.ArrowCursor();
+      ui.Plain("The remote batch " + Upper(file) + " is already in the list.");
+      continue;
+    }
     std::optional<std::string> line = ExamineFile(file);
     ui.ArrowCursor();
     if (!line) return false;

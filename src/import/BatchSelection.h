@@ -27,6 +27,8 @@ struct RemoteBatchValues {
 // The whole path of the remote batch a list line describes ("C:\R\TRINAB.RME  12 recs  ...";
 // a path may hold blanks).
 std::string PathOfListLine(const std::string& line);
+// Whether a list line already describes the batch at this path (letter case aside).
+bool IsListed(const std::vector<std::string>& lines, const std::string& path);
 
 class BatchSelection {
  public:

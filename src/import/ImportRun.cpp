@@ -36,21 +36,21 @@ class ImportRun::CommittingUi : public Ui {
   CommittingUi(ImportRun& run, Ui& ui) : run_(run), ui_(ui) {}
 
   void Show(MessageKind kind, const std::string& text) override {
-    run_.CommitGroup();
+    run_.BeforeWaiting();
     ui_.Show(kind, text);
   }
   Answer Ask(MessageKind kind, const std::string& text, Buttons buttons) override {
-    run_.CommitGroup();
+    run_.BeforeWaiting();
     return ui_.Ask(kind, text, buttons);
   }
   void HourglassCursor() override { ui_.HourglassCursor(); }
   void ArrowCursor() override { ui_.ArrowCursor(); }
   std::vector<std::string> OpenFiles(const OpenFilesRequest& request) override {
-    run_.CommitGroup();
+    run_.BeforeWaiting();
     return ui_.OpenFiles(request);
   }
   void ProcessMessages() override {
-    run_.CommitGroup();
+    run_.BeforeWaiting();
     ui_.ProcessMessages();
   }
 
@@ -111,6 +111,11 @@ void ImportRun::Fail(Scope scope) {
   errorsOccurred_ = true;
   batchFailed_ = true;
   if (scope == Scope::Run) runEnded_ = true;
+  // A record is posted whole or not at all.
+  if (recordOpen_) {
+    recordOpen_ = false;
+    DropGroup();
+  }
 }
 
 void ImportRun::Activate() {
@@ -333,7 +338,9 @@ void ImportRun::ProcessRecords(std::size_t index) {
     ImportRun& run;
     ~ReadsLetGo() { run.HoldReads(false); }
   } readsLetGo{*this};
+  committed_ = CurrentCounts();
   while (!remote.Eof()) {
+    recordOpen_ = true;
     try {
       if (!ReadRecord()) break;
       if (!CheckRecord()) break;
@@ -347,13 +354,18 @@ void ImportRun::ProcessRecords(std::size_t index) {
       // A budget file read while noting a posted fee.
       ctx_.ui.Information(e.what());
       Fail(Scope::Batch);
+    } catch (const ProgramEndRequested&) {
+      // The program ends: nothing of the unfinished record may stay behind.
+      Fail(Scope::Run);
+      throw;
     } catch (const TableError& e) {
-      // Whatever was written for the record stays behind the journal's last mark.
+      // The record's writes go with the open group (Fail).
       ctx_.ui.Information("Unable to import a transaction of the remote file " +
                           remoteFileName_ + "\r\r" + e.what() + kContactLine);
       Fail(Scope::Batch);
     }
     if (batchFailed_) break;
+    recordOpen_ = false;
     ++recsProcessed_;
     ++recordsDone_;
     ReportRecordDone();
@@ -369,6 +381,7 @@ void ImportRun::ProcessRecords(std::size_t index) {
     if (batchFailed_) break;
     RepaintSoon(false);
   }
+  recordOpen_ = false;  // every way out of the loop has finished or dropped its record
   // The batch's last group, before the batch is renamed or reported finished.
   CommitGroup();
   grouping_ = false;
@@ -420,10 +433,51 @@ bool ImportRun::CommitGroup() {
   if (failure.empty() && pendingMark_) journal_.RecordDone(*pendingMark_);
   pendingMark_.reset();
   committing_ = false;
-  if (failure.empty()) return true;
+  if (failure.empty()) {
+    committed_ = CurrentCounts();
+    return true;
+  }
+  DropGroup();  // the counts of the records that were not committed go
   ctx_.ui.Information(failure);
   Fail(Scope::Batch);
   return false;
+}
+
+void ImportRun::BeforeWaiting() {
+  if (recordOpen_)
+    DataFile::EndEveryReadStretch();
+  else
+    CommitGroup();
+}
+
+ImportRun::Counts ImportRun::CurrentCounts() const {
+  return {recordsDone_, fileRejects_, recsProcessed_, runRejects_,   nextSeq_,
+          hostHigh_,    hostDescHigh_, rejectHigh_,   rejectDescHigh_};
+}
+
+void ImportRun::DropGroup() {
+  RunTables& t = T();
+  for (Table* table : {&t.TrinScratchTB, &t.DescScratchTB, &t.RejectFileTB, &t.RejectDescFileTB}) {
+    if (!table->InTransaction()) continue;
+    try {
+      table->Rollback();
+    } catch (const TableError&) {
+      // Not committed, it cannot become durable: closing the file drops it as well.
+    }
+  }
+  pendingMark_.reset();
+  groupRecords_ = 0;
+  DataFile::EndEveryReadStretch();
+  const Counts& c = committed_;
+  recordsDone_ = c.recordsDone;
+  fileRejects_ = c.fileRejects;
+  recsProcessed_ = c.recsProcessed;
+  runRejects_ = c.runRejects;
+  nextSeq_ = c.nextSeq;
+  hostHigh_ = c.hostHigh;
+  hostDescHigh_ = c.hostDescHigh;
+  rejectHigh_ = c.rejectHigh;
+  rejectDescHigh_ = c.rejectDescHigh;
 }
 
 bool ImportRun::JoinGroup(Table& table, const std::string& name) {

@@ -9,7 +9,11 @@
 // the reject pair are committed in groups (every kGroupRecords records, at every repaint, at the
 // end of the batch, before a new reject file, before any message or question and at the end
 // of the run); the journal hears of a record only once the group holding it has been
-// committed, so its last mark never names anything that a kill could still undo. The reads of
+// committed, so its last mark never names anything that a kill could still undo. A group
+// holds whole records only: while a record is being written nothing is committed (a message
+// meanwhile only lets the held reads go), and a failure before the record is complete drops
+// the whole open group, the record's writes with it, and takes the counts back to the last
+// commit, so the journal's last mark and the files agree again. The reads of
 // the remote batch and the master files are held in stretches that end with each group, so a
 // record costs no locking of its own and no other program waits on the run for long.
 //
@@ -158,6 +162,11 @@ class ImportRun {
   // The tables the records are read from, whose reads are held while a batch is processed.
   std::vector<Table*> ReadTables();
   void HoldReads(bool on);
+  // Before the person is shown or asked anything: the open group is committed, or, while a
+  // record is being written, only the held reads are let go.
+  void BeforeWaiting();
+  // Drops the open group's writes and takes the counts back to its last commit.
+  void DropGroup();
   // Makes a table's writes part of the open group; false after a message.
   bool JoinGroup(Table& table, const std::string& name);
   // Appends, fills and posts one record; false after the message naming `name`.
@@ -209,6 +218,15 @@ class ImportRun {
   bool committing_ = false;
   std::uint64_t groupRecords_ = 0;
   std::optional<RecordMark> pendingMark_;
+  // A record is being read, checked and written: its writes may not be committed yet.
+  bool recordOpen_ = false;
+  // The counts as the last commit left them.
+  struct Counts {
+    std::uint64_t recordsDone = 0, fileRejects = 0, recsProcessed = 0, runRejects = 0,
+                  nextSeq = 0, hostHigh = 0, hostDescHigh = 0, rejectHigh = 0, rejectDescHigh = 0;
+  };
+  Counts CurrentCounts() const;
+  Counts committed_;
 
   WorkingValues wv_;
 };

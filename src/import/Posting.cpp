@@ -176,8 +176,8 @@ void ImportRun::SplitFee(const std::string& seq) {
         w.rate = 0;
       } else if (!CalcTheRate(w.employee, w.group, w.empDept, w.empClass, r.client,
                               r.caseSuffix)) {
-        // No receptor is written with a rate that could not be read; the record is left
-        // unfinished, behind the journal's last mark.
+        // No receptor is written with a rate that could not be read; the failure drops
+        // everything the record wrote.
         return;
       }
       r.actualAmount = w.rate * hours;

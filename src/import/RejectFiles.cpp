@@ -116,7 +116,8 @@ std::string ImportRun::FindOldestRejectFileAndReuse(const std::string& stem) {
   const std::vector<DirEntry> entries = ctx_.fs.List(dataPath + "\\" + stem + ".R??");
   const DirEntry* oldest = nullptr;
   for (const DirEntry& e : entries) {
-    if (e.isDirectory) continue;
+    // The pattern also takes TRIN01.RME or TRIN01.RXY: only true reject files are reused.
+    if (e.isDirectory || !IsRejectFileNameOf(stem, e.name)) continue;
     if (!oldest || e.lastWrite < oldest->lastWrite) oldest = &e;
   }
   if (!oldest) {

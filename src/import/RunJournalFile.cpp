@@ -8,6 +8,7 @@
 #include "data/BatchFileNames.h"
 #include "data/FixedText.h"
 #include "data/Ui.h"
+#include "import/RejectAndBackupNames.h"
 #include "import/RunJournalFileSlots.h"
 #include "platform/DosFs.h"
 #include "platform/DosPath.h"
@@ -63,12 +64,6 @@ std::pair<std::string, std::string> RejectStems(const std::string& remoteFile) {
   std::string desc = name;
   if (desc.rfind("TRIN", 0) == 0) desc.replace(0, 4, "DESC");
   return {name, desc};
-}
-
-std::string RejectName(const std::string& stem, int number) {
-  char ext[8];
-  std::snprintf(ext, sizeof ext, ".R%02d", number);
-  return stem + ext;
 }
 
 std::uint64_t AutoIncOf(const std::string& key) {
@@ -147,10 +142,13 @@ struct RunJournalFile::Entry {
   }
 
   // Records done and not done, so that continuing has something to do. A batch stopped
-  // before its first record wrote nothing, unless the run never finished it.
+  // before its first record wrote nothing, unless the run never finished it. A batch whose
+  // every record was done but that the run never finished (stopped before its renaming)
+  // still has its renaming and its reject report to come.
   bool PartDone() const {
-    return kind == kBatchKind && state != kRenamed && mark.recordsDone < recordCount &&
-           (mark.recordsDone > 0 || state == kStarted);
+    if (kind != kBatchKind || state == kRenamed) return false;
+    if (mark.recordsDone >= recordCount) return state == kStarted && recordCount > 0;
+    return mark.recordsDone > 0 || state == kStarted;
   }
 };
 
@@ -313,7 +311,8 @@ std::string RunJournalFile::RejectSlots(const std::string& remoteFile) const {
   for (const DirEntry& file : ctx_.fs.List(ctx_.values.DataPath + "\\*.R??")) {
     const std::string name = UpperAscii(file.name);
     for (int n = 1; n <= kRejectSlots; ++n)
-      if (name == RejectName(stem, n) || name == RejectName(descStem, n)) slots[n - 1] = 'x';
+      if (name == RejectFileName(stem, n) || name == RejectFileName(descStem, n))
+        slots[n - 1] = 'x';
   }
   return slots;
 }
@@ -327,7 +326,7 @@ bool RunJournalFile::RemoveNewRejectPairs(const Entry& entry) {
   for (int n = 1; n <= kRejectSlots; ++n) {
     if (entry.rejectSlots[n - 1] == 'x' || now[n - 1] != 'x') continue;
     for (const std::string& s : {stem, descStem}) {
-      const std::string path = ctx_.values.DataPath + "\\" + RejectName(s, n);
+      const std::string path = ctx_.values.DataPath + "\\" + RejectFileName(s, n);
       if (!ctx_.fs.FileExists(path)) continue;
       if (FsResult removed = ctx_.fs.DeleteFile(path); !removed) {
         ctx_.ui.Plain("Unable to remove the unfinished reject file of the interrupted import " +

@@ -98,6 +98,11 @@ std::string Registry::DefaultPath() {
   return config + "/marrowfield/registry.reg";
 }
 
+bool Registry::FileExists() const {
+  std::error_code ec;
+  return std::filesystem::exists(filePath_, ec);
+}
+
 bool Registry::KeyExists(Hive hive, const std::string& key) const {
   return Load(filePath_).KeyExists(hive, FileKeyPath(key));
 }

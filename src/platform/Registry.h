@@ -32,6 +32,8 @@ class Registry {
   static std::string DefaultPath();
 
   const std::string& FilePath() const { return filePath_; }
+  // Whether the registry file is there (a missing one reads as empty).
+  bool FileExists() const;
 
   // Key paths are written as in the program ("\Software\Verrin\Marrowfield\Host"); a leading
   // backslash is optional and names compare without regard to case.

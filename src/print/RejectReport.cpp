@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <optional>
 #include <stdexcept>
 #include <utility>
 
@@ -149,7 +150,8 @@ bool RejectReport::PrintReportToPrinterOrFile(const std::vector<RejectReportRow>
   bool ok = true;
   try {
     for (std::size_t r = 0; r < rows.size() && ok; ++r) {
-      if (rows[r][3] == kNoRejectFile) continue;
+      // A batch that was not read (empty, unreadable, after the run ended) has no reject file.
+      if (rows[r][3] == kNoRejectFile || Trim(rows[r][3]).empty()) continue;
       ok = PrintBatch(static_cast<int>(r) + 1, rows[r]);
     }
     EndOutput();
@@ -228,11 +230,20 @@ void RejectReport::PrintRecord() {
   d.date = FileDateToDisplayDate(t.AsString("StringTransDate"), true, ctx_.formats, ctx_.ui);
   d.group = Trim(t.AsString("GroupingCode"));
   d.employee = Trim(t.AsString("EmployeeCode"));
-  d.actualHours = t.AsFloat("ActualHours");
-  d.actualAmount = t.AsFloat("ActualAmount");
+  // A reject may be rejected for the very garbage its number fields hold: the report shows
+  // that and goes on.
+  const auto number = [&t](const char* field) -> std::optional<double> {
+    try {
+      return t.AsFloat(field);
+    } catch (const TableError&) {
+      return std::nullopt;
+    }
+  };
+  d.actualHours = number("ActualHours");
+  d.actualAmount = number("ActualAmount");
   d.billableEmployee = Trim(t.AsString("BillableEmpCode"));
-  d.billableHours = t.AsFloat("BillableHours");
-  d.billableAmount = t.AsFloat("BillableAmount");
+  d.billableHours = number("BillableHours");
+  d.billableAmount = number("BillableAmount");
   PrintLine(RejectDetailLine(d), 0);
   PrintLine(RejectReasonLine(GetRejectReason(t.AsString("Unassigned2"))), 0);
 }

@@ -80,10 +80,13 @@ std::string RejectColumnHeading(int line) {
 }
 
 std::string RejectDetailLine(const RejectDetail& d) {
+  const auto number = [](const std::optional<double>& value, std::size_t width) {
+    return value ? RightJust(Money(*value), width) : std::string(width, '?');
+  };
   return LeftJust("", 7) + LeftJust(d.clientCase, 17) + LeftJust(d.type, 3) + LeftJust(d.date, 11) +
-         LeftJust(d.group, 4) + LeftJust(d.employee, 4) + RightJust(Money(d.actualHours), 10) +
-         "  " + RightJust(Money(d.actualAmount), 11) + "  " + LeftJust(d.billableEmployee, 5) +
-         RightJust(Money(d.billableHours), 10) + "  " + RightJust(Money(d.billableAmount), 11);
+         LeftJust(d.group, 4) + LeftJust(d.employee, 4) + number(d.actualHours, 10) + "  " +
+         number(d.actualAmount, 11) + "  " + LeftJust(d.billableEmployee, 5) +
+         number(d.billableHours, 10) + "  " + number(d.billableAmount, 11);
 }
 
 std::string RejectReasonLine(const std::string& reasons) {

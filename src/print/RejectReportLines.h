@@ -3,6 +3,7 @@
 // never cut, so a long path or a four-character group code pushes the rest of its line right.
 
 #include <array>
+#include <optional>
 #include <string>
 
 namespace upfold {
@@ -55,11 +56,13 @@ struct RejectDetail {
   std::string date;  // display date with a four-digit year
   std::string group;
   std::string employee;
-  double actualHours = 0;
-  double actualAmount = 0;
+  // A field that holds no number (damaged on the workstation) is empty here and printed as
+  // question marks filling its column.
+  std::optional<double> actualHours = 0;
+  std::optional<double> actualAmount = 0;
   std::string billableEmployee;
-  double billableHours = 0;
-  double billableAmount = 0;
+  std::optional<double> billableHours = 0;
+  std::optional<double> billableAmount = 0;
 };
 // GetRecordDetail.
 std::string RejectDetailLine(const RejectDetail& detail);

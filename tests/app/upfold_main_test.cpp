@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 
@@ -42,9 +43,22 @@ Params With(int n, const std::string& value, Params params = kGood) {
   return params;
 }
 
+// A folder of the temporary directory as a DOS path (drive C: is the root when unmapped).
+std::string DosPathOf(const std::string& hostPath) {
+  std::string dos = "C:" + hostPath;
+  for (char& c : dos)
+    if (c == '/') c = '\\';
+  return dos;
+}
+
 class UpfoldMainTest : public ::testing::Test {
  protected:
-  void SetUp() override { ClearWindowCreated(); }
+  // The office: a registry naming an existing data directory.
+  void SetUp() override {
+    ClearWindowCreated();
+    std::filesystem::create_directories(dir / "DATA");
+    registry.WriteString(kMachine, kDataPathKey, "H_0", dataPath);
+  }
 
   // A main window logic whose configuration reader stands in for the registry's: it gives
   // the data path and the registry's WSID, and counts its calls.
@@ -65,6 +79,7 @@ class UpfoldMainTest : public ::testing::Test {
   }
 
   test::TempDir dir;
+  std::string dataPath = DosPathOf(dir / "DATA");
   std::string registryPath = dir / "registry.reg";
   Registry registry{registryPath};
   FakeView view;
@@ -73,6 +88,7 @@ class UpfoldMainTest : public ::testing::Test {
 };
 
 TEST_F(UpfoldMainTest, RefusedWorkingDateEndsTheProgramBeforeTheRegistryIsTouched) {
+  std::filesystem::remove(registryPath);
   for (const char* date : {"000101", "991301", "990132", "", "25031"}) {
     ScriptedUi ui;
     ui.hourglass = true;
@@ -85,6 +101,47 @@ TEST_F(UpfoldMainTest, RefusedWorkingDateEndsTheProgramBeforeTheRegistryIsTouche
   }
   EXPECT_EQ(reads, 0);
   EXPECT_FALSE(std::filesystem::exists(registryPath));
+}
+
+TEST_F(UpfoldMainTest, WithoutARegistryFileOrDataDirectoryTheProgramDoesNotStart) {
+  const std::string key = "H_0 under \\Software\\Verrin\\Marrowfield\\Host\\H_Data";
+  const std::string noFolder = DosPathOf(dir / "GONE");
+  struct Case {
+    const char* what;
+    std::function<void()> arrange;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"no registry file", [&] { std::filesystem::remove(registryPath); },
+       "The registry file " + registryPath + " does not exist, so the data directory (" + key +
+           ") is not known."},
+      {"no H_0", [&] { registry.DeleteValue(kMachine, kDataPathKey, "H_0"); },
+       "The registry file " + registryPath + " names no data directory: " + key +
+           " is missing or blank."},
+      {"blank H_0", [&] { registry.WriteString(kMachine, kDataPathKey, "H_0", "  "); },
+       "The registry file " + registryPath + " names no data directory: " + key +
+           " is missing or blank."},
+      {"no such folder", [&] { registry.WriteString(kMachine, kDataPathKey, "H_0", noFolder); },
+       "The data directory " + noFolder + " (" + key + " in the registry file " + registryPath +
+           ") does not exist."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.arrange();
+    const bool hadFile = std::filesystem::exists(registryPath);
+    const std::string before = hadFile ? dir.Read("registry.reg") : "";
+    ScriptedUi ui;
+    ui.ExpectShow(MessageKind::Error, c.message);
+    auto main = Make(ui, kGood);
+    EXPECT_FALSE(main->Create());
+    EXPECT_TRUE(main->TerminateRequested());
+    EXPECT_FALSE(WindowCreated());
+    // Nothing is read, made or written.
+    EXPECT_EQ(reads, 0);
+    EXPECT_EQ(std::filesystem::exists(registryPath), hadFile);
+    if (hadFile) EXPECT_EQ(dir.Read("registry.reg"), before);
+    registry.WriteString(kMachine, kDataPathKey, "H_0", dataPath);
+  }
 }
 
 TEST_F(UpfoldMainTest, WorkingDateThatIsNoCalendarDateEndsTheProgramWithAClearMessage) {
@@ -264,6 +321,7 @@ TEST_F(UpfoldMainTest, DefaultPathIsReadFromTheHostKeyWhichIsCreatedWhenMissing)
 
 TEST_F(UpfoldMainTest, RegistryFailuresAroundTheDefaultPathAreSilent) {
   // A registry "file" that is a folder can be neither read nor written.
+  std::filesystem::remove(registryPath);
   std::filesystem::create_directory(registryPath);
   ScriptedUi ui;
   auto main = Make(ui, kGood);
@@ -343,11 +401,10 @@ TEST_F(UpfoldMainTest, CommandsRunTheirHandlersAndSurviveAFailingOne) {
 
 TEST_F(UpfoldMainTest, RealConfigurationReaderTakesTheProgramFolderAndDataPath) {
   registry.WriteString(kMachine, kHostKey, "WSID", "ZZ");
-  registry.WriteString(kMachine, kDataPathKey, "H_0", "C:\\MFW\\DATA");
   ScriptedUi ui;
   UpfoldMain main(registry, ui, kGood);
   ASSERT_TRUE(main.Create());
-  EXPECT_EQ(main.Values().DataPath, "C:\\MFW\\DATA");
+  EXPECT_EQ(main.Values().DataPath, dataPath);
   EXPECT_EQ(main.Values().WSID, "ZZ");
   EXPECT_EQ(main.Values().PgmDir.substr(0, 3), "C:\\");
   EXPECT_EQ(registry.ReadString(kMachine, kHostKey, "HD"), main.Values().PgmDir);

@@ -317,6 +317,47 @@ class FlowTest(OfficeTest):
         self.assertIn("[error] Please run this program from Marrowfield  main menu.", out.stderr)
 
 
+class StartTest(OfficeTest):
+    def test_without_an_office_nothing_is_checked_and_no_registry_is_made(self):
+        o = self.office
+        key = "H_0 under \\Software\\Verrin\\Marrowfield\\Host\\H_Data"
+        typo = os.path.join(o.root, "registy.reg")
+        gone = os.path.join(o.root, "gone.reg")
+        with open(o.registry, encoding="utf-8") as f:
+            text = f.read()
+        with open(gone, "w", encoding="utf-8") as f:
+            f.write(re.sub(r'"H_0"="[^"]*"', '"H_0"="C:\\\\NO\\\\SUCH"', text))
+        cases = [
+            (typo, "[error] The registry file %s does not exist, so the data directory (%s) is "
+                   "not known.\n" % (typo, key)),
+            (gone, "[error] The data directory C:\\NO\\SUCH (%s in the registry file %s) does "
+                   "not exist.\n" % (key, gone)),
+        ]
+        for registry, message in cases:
+            with self.subTest(registry=registry):
+                env = dict(o.env(), MARROWFIELD_REGISTRY=registry)
+                # The batch's path would be a usage error; the office is checked before it.
+                out = subprocess.run(o.args("/nowhere/TRIN12.RME"), capture_output=True,
+                                     text=True, env=env, timeout=120)
+                self.assertExit(out, 1)
+                self.assertEqual(out.stderr, message)
+                self.assertEqual(out.stdout, "")
+        self.assertFalse(os.path.exists(typo))
+
+    def test_standard_error_carries_only_the_programs_messages(self):
+        o = self.office
+        # A session without a runtime folder of its own, as under cron.
+        env = o.env()
+        env.pop("XDG_RUNTIME_DIR", None)
+        env["TMPDIR"] = os.path.join(o.root, "tmp")
+        os.mkdir(env["TMPDIR"])
+        out = subprocess.run(o.args("C:\\REMOTE\\TRIN12.RME", "C:\\REMOTE\\TRIN23.RME"),
+                             capture_output=True, text=True, env=env, timeout=120)
+        self.assertExit(out, 0)
+        self.assertEqual(out.stderr, "")
+        self.assertEqual(os.listdir(env["TMPDIR"]), [], "the program's own folders are gone")
+
+
 class UnmergedTest(unittest.TestCase):
     """A second import (TRIN23) meets the host batch that the first one (TRIN12) left unmerged.
     STUDIO9 only has transactions in the first batch, ALDERTN only in the second."""
@@ -443,17 +484,49 @@ class KillTest(OfficeTest):
                         if os.path.isfile(path) and name.upper() not in ("REMIDS", "RMCONIDS"):
                             office.mfrec("stat", path)  # every data file opens
 
+    def test_killed_after_its_last_record_the_run_is_finished_on_continuing(self):
+        office = Office("kill-last")
+        self.addCleanup(office.remove)
+        expected = self.prepare(office)
+        rejects = sum(1 for i in range(self.COUNT) if i % 7 == 3)
+        proc = office.start("C:\\REMOTE\\TRIN77.RME")
+        # The rejected clients come last: once the reject file holds them all, every record is
+        # done, and the renaming waits for the files to be let go.
+        killed_at = self.kill_after(office, proc, rejects, "MFW/DATA/TRIN77.R01")
+        self.assertIsNotNone(killed_at, "the import ended before it could be killed")
+        self.assertTrue(office.exists("REMOTE/TRIN77.RME"))
+
+        out = office.run("--interrupted", "yes", "C:\\REMOTE\\TRIN77.RME")
+        self.assertExit(out, 0)
+        done = re.search(r"\n(\d+) of (\d+) records were processed", out.stderr)
+        self.assertIsNotNone(done, out.stderr)
+        self.assertEqual(done.group(2), str(self.COUNT))
+        self.assertEqual(done.group(1), str(self.COUNT), "the question shows what the run did")
+        posted = [round(r["AUnits"], 2) for r in office.dump("MFW/DATA/Trin01.s", "Batch")]
+        rejected = [round(r["ActualHours"], 2)
+                    for r in office.dump("MFW/DATA/TRIN77.R01", "RemBatch")]
+        self.assertEqual(len(posted + rejected), len(set(posted + rejected)))
+        self.assertEqual(set(posted + rejected), expected)
+        self.assertEqual(len(rejected), rejects)
+        self.assertFalse(office.exists("REMOTE/TRIN77.RME"))
+        self.assertTrue(office.exists("REMOTE/TRIN77.001"))
+        self.assertEqual(tsv(out.stdout)["results"][1],
+                         ["C:\\REMOTE\\TRIN77.RME", str(self.COUNT), str(rejects),
+                          "C:\\MFW\\DATA\\TRIN77.R01", "C:\\REMOTE\\TRIN77.001"])
+        with open(office.c(REPORT), encoding="cp1252") as f:
+            self.assertEqual(f.read().count("*Reject reason:"), rejects)
+
     @staticmethod
-    def kill_after(office, proc, target):
-        """Kills the import once the host batch holds `target` records; the records it held
-        then, or None when the import ended first."""
+    def kill_after(office, proc, target, rel="MFW/DATA/Trin01.s"):
+        """Kills the import once the file (the host batch unless told) holds `target` records;
+        the records it held then, or None when the import ended first."""
         deadline = time.monotonic() + 60
         try:
             while time.monotonic() < deadline:
                 if proc.poll() is not None:
                     return None
                 try:
-                    held = office.count("MFW/DATA/Trin01.s")
+                    held = office.count(rel)
                 except (AssertionError, AttributeError):
                     held = 0  # not made yet, or busy
                 if held >= target:

@@ -2,7 +2,8 @@
 # Smoke test of the desktop program on a real X server (Xvfb): on a temporary installation
 # (drive C: mapped to a temporary folder, the program copied into its program folder) upfold
 # shows its main window and ends cleanly on SIGTERM; with a refused working date it shows the
-# error box, never the main window, and ends with status 1 without touching the registry.
+# error box, never the main window, and ends with status 1 without touching the registry; so
+# does a start without a registry file, which makes none.
 set -euo pipefail
 
 if [[ "${1:-}" != --inside-x ]]; then
@@ -92,3 +93,15 @@ terminate || status=$?
 [[ $status -eq 1 ]] || fail "exit status $status after the refused date, expected 1"
 [[ "$(md5sum < "$MARROWFIELD_REGISTRY")" == "$before" ]] || fail "the registry was changed"
 echo "ok: refused working date"
+
+# 3. No office: a registry file that does not exist is named in the error box; no main window,
+# status 1, and no registry file is made.
+MARROWFIELD_REGISTRY="$root/typo.reg" "$root/C/MFW/PGM/upfold" 461211 "" Marrowfield 01 N "" &
+pid=$!
+window_appears "Error" || fail "the error box did not appear without a registry file"
+window_exists "Import Remote " && fail "the main window appeared without a registry file"
+status=0
+terminate || status=$?
+[[ $status -eq 1 ]] || fail "exit status $status without a registry file, expected 1"
+[[ -e "$root/typo.reg" ]] && fail "a registry file was made"
+echo "ok: no office, no start"

@@ -186,7 +186,8 @@ class ImportDemoTest : public ::testing::Test {
         modal->findChild<QPushButton*>("OKBB")->click();
         return;
       }
-      if (results == nullptr || !results->RunFinished()) return;
+      // A window that closed itself after its run has nothing left to note.
+      if (results == nullptr || !results->RunFinished() || !results->isVisible()) return;
       poll->stop();
       Note(results);
       results->findChild<QPushButton*>("OKBB")->click();
@@ -431,6 +432,34 @@ TEST_F(ImportDemoTest, AFailureTheRunDoesNotCatchEndsTheRunNotTheProgram) {
   EXPECT_FALSE(h.ui.hourglass);
   EXPECT_TRUE(dosFs->FileExists("C:\\REMOTE\\TRIN12.RME"));
   EXPECT_FALSE(dm->TrinScratchTB.Active());
+}
+
+// A file the program cannot do without (the fee file, read for the budget warnings after the
+// run) cannot be opened: after its message the results window closes with its tables, and the
+// program is told to end in order instead of being torn down by the signal.
+TEST_F(ImportDemoTest, AFileTheProgramCannotDoWithoutEndsItInOrder) {
+  MainWindowHarness& h = *harness;
+  ASSERT_TRUE(fs::remove(dosFs->ToHost("C:\\MFW\\DATA\\Fee.lf").value_or("")));
+  h.ui.ExpectOpenFiles({"C:\\REMOTE\\TRIN12.RME"});
+  h.Find<QToolButton>("ProcessSB")->click();
+  ASSERT_TRUE(h.window.ProcessBoxVisible());
+  int programEnds = 0;
+  bool windowGoneFirst = false;
+  importWindow->onProgramEnd = [&] {
+    ++programEnds;
+    windowGoneFirst = results == nullptr && !dm->TrinScratchTB.Active();
+  };
+  h.ui.ExpectShow(MessageKind::Error,
+                  "Unable to open Fee.lf;FE.\r\rYou will not be able to perform this operation at "
+                  "this time.\r\rPlease contact Verrin, Inc. for assistance.");
+  AnswerDialogs();
+  h.Find<QPushButton>("ProcessBB")->click();
+
+  EXPECT_EQ(programEnds, 1);
+  EXPECT_TRUE(windowGoneFirst);
+  EXPECT_FALSE(VantroF::ImportRunning());
+  EXPECT_FALSE(h.ui.hourglass);
+  EXPECT_FALSE(dm->RejectFileTB.Active());
 }
 
 // Parameter 6 "X": the first activation opens the import's file dialog; later activations

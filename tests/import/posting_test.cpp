@@ -2,6 +2,9 @@
 // description lines and fee-split receptors, through whole runs over small batches.
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <filesystem>
 
 #include "ImportFixture.h"
 #include "data/FixedText.h"
@@ -215,6 +218,71 @@ TEST_F(Posting, TrustAndPayment) {
   const std::vector<Record> desc = HostDesc();
   ASSERT_EQ(desc.size(), 1u);
   EXPECT_EQ(desc[0].at("SequenceNumber"), "       2");
+}
+
+TEST_F(Posting, ASplitThatFailsHalfwayLeavesNothingOfItsTransactionAndIsPostedOnceLater) {
+  Split("JDG", "RECA", 60, 60);
+  Split("JDG", "RECB", 40, 40);
+  AddRemote("TRIN12.RME", {{"ClientCode", "ACME"}});
+  // Without an amount of its own each receptor is priced from its own case.
+  AddRemote("TRIN12.RME", {{"ClientCode", "JDG"}, {"ActualHours", "2"}, {"BillableHours", "2"},
+                           {"BillableEmpCode", ""}},
+            {"split between two"});
+  AddRemote("TRIN12.RME", {{"ClientCode", "ACME"}, {"ActualHours", "3"}});
+
+  // The second receptor's case record is cut short: reading it fails.
+  const std::string cases = HostPath(std::string(kData) + "\\YCase.lf");
+  const std::string sound = cases + ".sound";
+  std::filesystem::copy_file(cases, sound);
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(cases.c_str(), &db), SQLITE_OK);
+  // RECB's record was added last.
+  EXPECT_EQ(sqlite3_exec(db,
+                         "UPDATE rm_record SET data = substr(data, 1, 10)"
+                         " WHERE id = (SELECT max(id) FROM rm_record)",
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  sqlite3_close(db);
+
+  ui.ExpectShow(MessageKind::Information,
+                "Unable to read YCase.lf file TRIN12.RME\r\rBtrieve error 2: The application "
+                "encountered an I/O error" +
+                    std::string(kContactLine));
+  ui.ExpectShow(MessageKind::Information, "Warning!\r\rVantro is done - there have been errors.");
+  {
+    auto run = MakeRun({"TRIN12.RME"});
+    run->Activate();
+    EXPECT_TRUE(run->ErrorsOccurred());
+    EXPECT_TRUE(run->RenamedFileName().empty());
+    EXPECT_EQ(run->RecsProcessed(), 1u);
+  }
+  // Read in client order: ACME 1 hour (committed with the first repaint), ACME 3 hours (in the
+  // open group), then the dummy, whose failure drops the open group. What stays is exactly what
+  // the journal's last mark names; of the dummy's transaction nothing, nor its description.
+  std::vector<Record> host = HostBatch();
+  ASSERT_EQ(host.size(), 1u);
+  EXPECT_EQ(host[0].at("Client"), "ACME   ");
+  EXPECT_TRUE(HostDesc().empty());
+  ASSERT_FALSE(journal.marks.empty());
+  EXPECT_EQ(journal.marks.back().recordsDone, 1u);
+  EXPECT_EQ(journal.marks.back().hostBatchHigh, 1u);
+  EXPECT_EQ(journal.finished.back(), std::make_pair(RemotePath("TRIN12.RME"), false));
+
+  // Repaired, the run goes on after the last mark and posts the dummy transaction once.
+  std::filesystem::remove(cases);
+  std::filesystem::rename(sound, cases);
+  journal.resume = BatchResume{journal.marks.back()};
+  {
+    auto run = MakeRun({"TRIN12.RME"});
+    run->Activate();
+    EXPECT_FALSE(run->ErrorsOccurred());
+  }
+  host = HostBatch();
+  std::vector<std::string> clients;
+  for (const Record& r : host) clients.push_back(Trim(r.at("Client")) + "/" + Trim(r.at("SeqNumber")));
+  EXPECT_EQ(clients, (std::vector<std::string>{"ACME/1", "ACME/2", "JDG/3", "RECA/3", "RECB/3"}));
+  ASSERT_EQ(HostDesc().size(), 1u);
+  EXPECT_EQ(HostDesc()[0].at("SequenceNumber"), "       3");
 }
 
 }  // namespace

@@ -105,6 +105,12 @@ TEST_F(RejectFiles, OldestPairReusedAfterNinetyNineWithOneMessage) {
     const int age = n == 37 || n == 40 ? 0 : n + 10;
     std::filesystem::last_write_time(HostPath(DataFile(name)), base + std::chrono::hours(age));
   }
+  // Older still, and matched by "TRIN12.R??", but no reject files.
+  const std::vector<std::string> others = {"TRIN12.RME", "TRIN12.RXY", "TRIN12.R00"};
+  for (const std::string& name : others) {
+    std::ofstream(HostPath(DataFile(name)), std::ios::binary) << "keep " << name;
+    std::filesystem::last_write_time(HostPath(DataFile(name)), base - std::chrono::hours(5));
+  }
   AddRemote("TRIN12.RME", {{"ClientCode", "NOSUCH"}});
   AddRemote("TRIN12.RME", {{"ClientCode", "NOSUCH"}});
   ui.ExpectShow(MessageKind::Information,
@@ -118,6 +124,8 @@ TEST_F(RejectFiles, OldestPairReusedAfterNinetyNineWithOneMessage) {
   EXPECT_EQ(Read(DataFile("TRIN12.R37"), "RemBatch").size(), 2u);
   EXPECT_EQ(Read(DataFile("Desc12.R37"), "RemBatchD").size(), 0u);
   EXPECT_FALSE(run->ErrorsOccurred());
+  for (const std::string& name : others)
+    EXPECT_EQ(dir.Read("c/MFW/DATA/" + name), "keep " + name) << name;
 }
 
 TEST_F(RejectFiles, RenamedToTheNextFreeNumberWithItsDescriptionFile) {

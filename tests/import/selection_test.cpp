@@ -45,6 +45,23 @@ TEST_F(SelectionTest, ListsEveryChosenBatchInTheDialogsOrderWithCountAndDateRang
   EXPECT_TRUE(ui.fileRequests[0].multiSelect);
 }
 
+TEST_F(SelectionTest, ABatchChosenTwiceIsListedOnce) {
+  RemoteBatch("TRINAB.RME", {"250301"});
+  RemoteBatch("TRINCD.RME", {"250302"});
+  // The same file in other letter cases, and then once more exactly as before.
+  ui.ExpectOpenFiles({"C:\\REMOTE\\TRINAB.RME", "c:\\remote\\trinab.rme",
+                      "C:\\REMOTE\\TRINCD.RME", "C:\\REMOTE\\TRINAB.RME"});
+  ui.ExpectShow(MessageKind::Plain, "The remote batch C:\\REMOTE\\TRINAB.RME is already in the list.");
+  ui.ExpectShow(MessageKind::Plain, "The remote batch C:\\REMOTE\\TRINAB.RME is already in the list.");
+
+  EXPECT_TRUE(selection.FindRemBatch());
+
+  EXPECT_EQ(view.lines,
+            (std::vector<std::string>{"C:\\REMOTE\\TRINAB.RME  1 recs  03/01/05 - 03/01/05",
+                                      "C:\\REMOTE\\TRINCD.RME  1 recs  03/02/05 - 03/02/05"}));
+  EXPECT_TRUE(view.boxVisible);
+}
+
 TEST_F(SelectionTest, ARefusedFileEndsTheWholeSelection) {
   RemoteBatch("TRINAB.RME", {"250301"});
   Make("REMOTE/TRINPP.RME", "RemBatch", {Remote("250301", "++ ")});

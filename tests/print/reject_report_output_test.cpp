@@ -296,6 +296,55 @@ TEST_F(RejectReportTest, AMissingRejectFileEndsTheReport) {
   EXPECT_EQ(FileLines("REPORTS/IR.TXT"), expected);
 }
 
+TEST_F(RejectReportTest, EveryRejectIsPrintedThoughOneHoldsNoNumberWhereItShould) {
+  // The garbled reject sits between two good ones; the second batch follows.
+  const std::string garbled =
+      Rec("RemBatch")
+          .Text("ClientCode", "ACME")
+          .Text("CaseSuffix", "      2")
+          .Text("Type", "F")
+          .Text("StringTransDate", "461211")
+          .Text("GroupingCode", "CT")
+          .Text("EmployeeCode", "MAL")
+          .Raw("ActualHours", "\xAB\xCD\xEF")
+          .Number("ActualAmount", 675)
+          .Text("BillableEmpCode", "MAL")
+          .Number("BillableHours", 1.5)
+          .Raw("BillableAmount", "\x12\x3A")
+          .Text("SequenceNumber", "      10")
+          .Text("Unassigned2", "+++ 256");
+  auto rows = TwoBatches();
+  std::filesystem::remove(dir / "c/MFW/DATA/TRIN12.R01");
+  MakeFile(
+      "TRIN12.R01", "RemBatch",
+      {Reject("BOLT", "     12", "C", "461130", "", "DBE", 0, 12.5, "       9", "+++4096"),
+       garbled,
+       Reject("ACME", "   0001", "F", "461211", "CT", "MAL", 1.5, 675, "       7", "+++  41")});
+  rows[0][2] = "3";
+  // A batch the run never read has no reject file at all: nothing of it is printed.
+  rows.insert(rows.begin() + 1, {"C:\\REMOTE\\TRIN45.RME", "0", "", "", ""});
+  dir.Write("c/REPORTS/IR.TXT", "");
+  ToFile("C:\\REPORTS\\IR.TXT");
+  ASSERT_TRUE(Print(rows));
+
+  std::vector<std::string> expected = TwoBatchReport();
+  expected[4] = "       Reject file name: " + Padded("C:\\MFW\\DATA\\TRIN12.R01", 60) +
+                "Number of rejected records = " + Padded("3", 10);
+  expected[3] = "      Renamed file name: " + Padded("C:\\REMOTE\\TRIN12.I01", 60) +
+                "Number of processed records = " + Padded("2", 10);
+  const std::vector<std::string> garbledLines = {
+      "       ACME-2           F  12/11/2026 CT  MAL ??????????       675.00  MAL        1.50"
+      "  ???????????",
+      Padded("         *Reject reason: Bad hrs/units", 95),
+  };
+  // Its sequence number puts it first in key 1's order, ahead of the good ones.
+  expected.insert(expected.begin() + 9, garbledLines.begin(), garbledLines.end());
+  EXPECT_EQ(FileLines("REPORTS/IR.TXT"), expected);
+  EXPECT_EQ(opened,
+            (std::vector<std::string>{"C:\\MFW\\DATA\\Desc12.R01", "C:\\MFW\\DATA\\TRIN12.R01",
+                                      "C:\\MFW\\DATA\\Desc34.R02", "C:\\MFW\\DATA\\TRIN34.R02"}));
+}
+
 TEST_F(RejectReportTest, ReasonsByMaskBit) {
   struct Case {
     std::string unassigned2;

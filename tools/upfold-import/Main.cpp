@@ -21,6 +21,7 @@
 #include "TsvRunView.h"
 #include "app/AppContext.h"
 #include "app/MainView.h"
+#include "app/OfficeCheck.h"
 #include "app/RegReader.h"
 #include "app/UpfoldMain.h"
 #include "data/DirectAccess.h"
@@ -115,6 +116,11 @@ std::optional<std::string> DosPathOf(const std::string& arg, const DosFs& fs) {
 int Import(const ImportOptions& o) {
   Registry registry(Registry::DefaultPath());
   HeadlessUi ui(o.yesNo, o.interrupted);
+  // Every other value comes from the registry: without an office there is nothing to check.
+  if (const std::optional<std::string> missing = MissingOffice(registry)) {
+    ui.Error(*missing);
+    return 1;
+  }
   SystemClock clock;
   const std::string date = o.date.empty() ? TodayParameter(clock) : o.date;
   UpfoldMain main(registry, ui, {date, "", "Marrowfield", o.wsid, "N", ""});

@@ -1,6 +1,7 @@
 // upfold DATE DIAG NAME WSID CONFLICTS AUTOSTART: the desktop program, started by the suite's
 // main menu. Exit status 0 after the main window has closed, 1 when the program was refused
-// at start (bad working date, unreadable configuration).
+// at start (bad working date, no office, unreadable configuration) or a file it cannot do
+// without failed (the windows close in order first).
 
 #include <sys/socket.h>
 #include <unistd.h>
@@ -163,6 +164,13 @@ int main(int argc, char* argv[]) {
   upfold::QtImportWindow importWindow(
       context, vantro, upfold::ReportDevices{printChoices, printAsker, printerList, *printers},
       &window);
+  // A file the program cannot do without failed during an import: once the results window
+  // has closed its tables, the main window closes as Exit would, and the program ends with 1.
+  bool programEnds = false;
+  importWindow.onProgramEnd = [&window, &programEnds] {
+    programEnds = true;
+    QTimer::singleShot(0, &window, [&window] { CloseForTerminate(window); });
+  };
   upfold::ImportDesk importDesk(
       upfold, context, vantro, window,
       upfold::ImportServices{desktop, *printers, printerList, printChoices, printAsker, unMerged,
@@ -178,5 +186,5 @@ int main(int argc, char* argv[]) {
   upfold.SetHandler(upfold::MainCommand::DeleteImportBackups, nullptr);
   upfold.hooks.markDeletionWindows = nullptr;
   upfold.hooks.deleteBackupsFolder = nullptr;
-  return status;
+  return programEnds ? 1 : status;
 }

@@ -17,7 +17,9 @@ bool QtImportWindow::Run(const ImportRequest& request) {
   window->SetRequest(request);
   if (onWindow) onWindow(window.get());
   window->exec();
+  const bool endsProgram = window->EndsProgram();
   if (onWindow) onWindow(nullptr);
+  if (endsProgram && onProgramEnd) onProgramEnd();
   return true;
 }
 

@@ -23,6 +23,9 @@ class QtImportWindow final : public ImportWindow {
   // Called with the window once it exists and again with null when it is gone; for tests and
   // for the screenshot of the results.
   std::function<void(VantroF*)> onWindow;
+  // Called once the window has closed after a failure that ends the program; the program
+  // then closes its main window and ends with exit status 1.
+  std::function<void()> onProgramEnd;
 
   bool Run(const ImportRequest& request) override;
 

@@ -15,6 +15,7 @@
 #include "app/DateConversions.h"
 #include "app/WindowCreated.h"
 #include "app/ui/QtUi.h"
+#include "data/DirectAccess.h"
 #include "data/FixedText.h"
 #include "data/Ui.h"
 #include "import/VantroDM.h"
@@ -194,6 +195,9 @@ void VantroF::FormActivate() {
   ctx_.ui.HourglassCursor();
   try {
     results_->Activate();
+  } catch (const ProgramEndRequested&) {
+    // Told already; the window closes with its tables and the program ends after it.
+    endsProgram_ = true;
   } catch (const std::exception& e) {
     // What the run did not catch ends it here, not the program; the window can still close.
     ctx_.ui.Error(std::string(kRunStopped) + "\r\r" + e.what() + kContactLine);
@@ -201,6 +205,11 @@ void VantroF::FormActivate() {
   --runsWorking;
   running_ = false;
   finished_ = true;
+  if (endsProgram_) {
+    ctx_.ui.ArrowCursor();
+    done(QDialog::Rejected);
+    return;
+  }
   okBB_->show();
   ctx_.ui.ArrowCursor();
   FitWindow();

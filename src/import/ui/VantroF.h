@@ -50,6 +50,9 @@ class VantroF : public QDialog, public RunView {
   ResultsRun* Results() { return results_.get(); }
   // True once the run of this showing has ended.
   bool RunFinished() const { return finished_; }
+  // The run met a failure that ends the program (a file it cannot do without): the window
+  // closed itself after the run, and the program is to end in order, with exit status 1.
+  bool EndsProgram() const { return endsProgram_; }
   // True while a results window's run is working: nothing may close the run's tables then.
   static bool ImportRunning();
 
@@ -106,6 +109,7 @@ class VantroF : public QDialog, public RunView {
   bool running_ = false;
   bool finished_ = false;
   bool closed_ = false;
+  bool endsProgram_ = false;
 };
 
 }  // namespace upfold

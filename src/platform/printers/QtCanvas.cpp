@@ -199,6 +199,23 @@ QPageLayout::Orientation ToQt(Orientation orientation) {
                                                : QPageLayout::Portrait;
 }
 
+// Qt keeps per-user runtime files in XDG_RUNTIME_DIR and complains on standard error when a
+// session has none (a cron job, a service, a bare shell). Such a process gets a private one,
+// made for it alone and removed when it ends, so that its standard error stays its own.
+void EnsureRuntimeDir() {
+  const char* given = std::getenv("XDG_RUNTIME_DIR");
+  if (given != nullptr && *given != '\0') return;
+  std::error_code ec;
+  const fs::path temp = fs::temp_directory_path(ec);
+  static std::string made = ((ec ? fs::path("/tmp") : temp) / "upfold-runtime-XXXXXX").string();
+  if (::mkdtemp(made.data()) == nullptr) return;  // Qt then says what it misses itself
+  ::setenv("XDG_RUNTIME_DIR", made.c_str(), 1);
+  std::atexit([] {
+    std::error_code ignored;
+    fs::remove_all(made, ignored);
+  });
+}
+
 }  // namespace
 
 void EnsureGuiApplication() {
@@ -213,6 +230,7 @@ void EnsureGuiApplication() {
   static char arg1[] = "-platform";
   static char arg2[] = "offscreen";
   static char* argv[] = {arg0, arg1, arg2, nullptr};
+  EnsureRuntimeDir();
   // Deliberately never destroyed: it must outlive every print job, up to the process's end.
   new QGuiApplication(argc, argv);
 }

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
+#include "app/HostRegistry.h"
 #include "app/WindowCreated.h"
 
 namespace upfold::test {
@@ -9,6 +12,12 @@ namespace upfold::test {
 MainWindowHarness::MainWindowHarness(const std::array<std::string, 6>& parameters, bool create)
     : main(registry, ui, parameters), window(main) {
   ClearWindowCreated();
+  // The office the program refuses to start without: C:\MFW\DATA, named by H_0.
+  std::filesystem::create_directories(dir / "c/MFW/DATA");
+  registry.WriteString(Hive::LocalMachine,
+                       "\\System\\CurrentControlSet\\Control\\Session Manager\\DOS Devices", "C:",
+                       dir / "c");
+  registry.WriteString(Hive::LocalMachine, kDataPathKey, "H_0", "C:\\MFW\\DATA");
   main.SetConfigurationReader([](RunValues& values) {
     values.DataPath = "C:\\MFW\\DATA";
     return true;

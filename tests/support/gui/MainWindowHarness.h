@@ -1,7 +1,8 @@
 #pragma once
 // The main window over its logic, put together as the program does it (window first, then
 // the creation steps), on a registry file of its own and a scripted Ui. The configuration
-// reader stands in for the registry's: it gives the data path C:\MFW\DATA.
+// reader stands in for the registry's: it gives the data path C:\MFW\DATA, which the registry
+// names and drive C: holds.
 
 #include <array>
 #include <string>
