@@ -43,6 +43,10 @@ BatchRows::BatchRows(Table& table, std::vector<Table*> also, std::vector<std::st
   Reset();
 }
 
+bool BatchRows::NumberColumn(std::size_t column) const {
+  return column < kinds_.size() && kinds_[column] == kNumber;
+}
+
 void BatchRows::Reset() {
   blocks_.clear();
   used_.clear();

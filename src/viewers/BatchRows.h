@@ -43,6 +43,8 @@ class BatchRows {
   // The place of a record in the current order; false when it is gone.
   bool RowOf(RecordId id, std::uint64_t& row);
   const std::string& LastError() const { return lastError_; }
+  // A column of numbers, which the grid aligns on the right.
+  bool NumberColumn(std::size_t column) const;
   // Records read since the rows were made, for those who check that the file is not read whole.
   std::uint64_t RecordsRead() const { return recordsRead_; }
 

@@ -12,7 +12,13 @@
 #include <QTest>
 #include <QToolButton>
 
+#include "platform/Clock.h"
+#include "platform/DosFs.h"
+
+#include "support/gui/MainWindowHarness.h"
+#include "support/gui/ModalDialogs.h"
 #include "viewers/ViewerFixture.h"
+#include "viewers/ui/ViewerDesk.h"
 #include "viewers/ui/BatchViewF.h"
 
 namespace upfold::test {
@@ -25,7 +31,8 @@ class BatchViewersTest : public ViewerFixture {
   void Show(Window& window) {
     window.show();
     window.activateWindow();
-    QCoreApplication::sendEvent(&window, new QEvent(QEvent::WindowActivate));
+    QEvent activate(QEvent::WindowActivate);
+    QCoreApplication::sendEvent(&window, &activate);
     QCoreApplication::processEvents();
     QCoreApplication::processEvents();
   }
@@ -188,6 +195,51 @@ TEST_F(BatchViewersTest, RejectViewerReasonsNavigatorAndDeletion) {
   window.close();
   EXPECT_FALSE(dm.RejectFileTB.Active());
   EXPECT_EQ(dm.RejectFileTB.IndexName(), "");
+}
+
+// The main window's buttons and menu items open each viewer as a modal window, which asks
+// for its file at once (cancelled here: the window stays open and empty).
+TEST(BatchViewersMain, ButtonsAndMenuItemsOpenTheViewers) {
+  MainWindowHarness h({"461211", "N", "Marrowfield", "01", "N", ""});
+  ASSERT_TRUE(h.created);
+  h.main.Values().DefaultRemotePath = "C:\\REMOTE";
+  DosFs fs(&h.registry);
+  FakeClock clock;
+  AppContext ctx{h.registry, fs, clock, h.ui, h.main.Values(), {}};
+  VantroDM dm(ctx);
+  ViewerDesk desk(h.main, ctx, dm, &h.window);
+  struct Row {
+    const char* control;
+    const char* window;
+    const char* startDir;
+  };
+  const Row rows[] = {{"ViewRemoteSB", "ViewRemF", "C:\\REMOTE"},
+                      {"Viewaremotebatch1", "ViewRemF", "C:\\REMOTE"},
+                      {"ViewRejectSB", "ViewRejF", "C:\\MFW\\DATA"},
+                      {"Viewtherejectedtransactions1", "ViewRejF", "C:\\MFW\\DATA"}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.control);
+    h.ui.ExpectOpenFiles({});
+    ModalScript modal;
+    QString opened;
+    modal.Then([&](QWidget* dialog) {
+      // Once the first activation has asked for a file.
+      for (int i = 0; i < 200 && h.ui.fileRequests.empty(); ++i) QTest::qWait(5);
+      opened = dialog->objectName();
+      EXPECT_FALSE(dialog->findChild<QWidget*>(QString(row.window) == "ViewRemF" ? "ViewRemDBG"
+                                                                                 : "ViewRejDBG")
+                       ->isVisibleTo(dialog));
+      dialog->close();
+    });
+    h.ui.fileRequests.clear();
+    if (auto* button = h.window.findChild<QToolButton*>(row.control))
+      button->click();
+    else
+      h.Find<QAction>(row.control)->trigger();
+    EXPECT_EQ(opened, row.window);
+    ASSERT_EQ(h.ui.fileRequests.size(), 1u);
+    EXPECT_EQ(h.ui.fileRequests[0].initialDir, row.startDir);
+  }
 }
 
 }  // namespace

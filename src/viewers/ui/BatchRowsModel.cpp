@@ -31,6 +31,10 @@ QVariant BatchRowsModel::data(const QModelIndex& index, int role) const {
   // Data rows start in the grid's first row under the titles, an odd row: silver.
   if (role == Qt::BackgroundRole)
     return QColor(index.row() % 2 == 0 ? QColor(192, 192, 192) : QColor(Qt::white));
+  if (role == Qt::TextAlignmentRole)
+    return viewer_.Rows()->NumberColumn(static_cast<std::size_t>(index.column()))
+               ? int(Qt::AlignRight | Qt::AlignVCenter)
+               : int(Qt::AlignLeft | Qt::AlignVCenter);
   if (role != Qt::DisplayRole && role != Qt::ToolTipRole) return {};
   const BatchRow* row = viewer_.Rows()->At(static_cast<std::uint64_t>(index.row()));
   if (row == nullptr || index.column() >= static_cast<int>(row->cells.size())) return {};

@@ -130,7 +130,8 @@ BatchViewF::BatchViewF(AppContext& ctx, VantroDM& dm, const ViewerKind& kind,
   colours.setColor(QPalette::HighlightedText, Qt::black);
   colours.setColor(QPalette::Highlight, QColor(153, 201, 239));
   grid_->setPalette(colours);
-  const int charWidth = grid_->fontMetrics().averageCharWidth();
+  // Display widths count characters of the width of a digit, about that of a capital.
+  const int charWidth = grid_->fontMetrics().horizontalAdvance(QLatin1Char('0'));
   int gridWidth = 4 + grid_->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
   for (int col = 0; col < static_cast<int>(kind.columns.size()); ++col) {
     const int width = kind.columns[static_cast<std::size_t>(col)].width * charWidth + 8;
