@@ -192,6 +192,8 @@ TEST_F(RejectViewerTest, StartsInTheDataFolderAndShowsReasonsOfEachRow) {
   MakeBatch("TRIN01.R07", {Txn().Client("A").Marker("+++4099"), Txn().Client("B").Marker("+++17"),
                            Txn().Client("C").Marker("+++0")});
   BatchViewer viewer(ctx, dm, RejectViewerKind());
+  values.DiagnosticSwitch = "G";
+  ui.ExpectShow(MessageKind::Information, "C:\\MFW\\DATA");
   ui.ExpectOpenFiles({"C:\\MFW\\DATA\\TRIN01.R07"});
   ASSERT_EQ(viewer.FirstActivation(), ChooseResult::Shown);
   EXPECT_EQ(ui.fileRequests[0].initialDir, "C:\\MFW\\DATA");
