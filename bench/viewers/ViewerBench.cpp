@@ -124,8 +124,10 @@ void MakeBatch(const fs::path& folder, long records) {
 bool HasBatch(const fs::path& folder, long records) {
   DataFile trin;
   std::uint64_t count = 0;
-  return fs::exists(folder / "DESC01.RME") && trin.Open(folder / "TRIN01.RME") == RmStatus::Success &&
-         trin.RecordCount(count) == RmStatus::Success && count == static_cast<std::uint64_t>(records);
+  return fs::exists(folder / "DESC01.RME") &&
+         trin.Open(folder / "TRIN01.RME") == RmStatus::Success &&
+         trin.RecordCount(count) == RmStatus::Success &&
+         count == static_cast<std::uint64_t>(records);
 }
 
 // Chooses the batch in the file dialog; any message ends the bench.
@@ -157,9 +159,9 @@ int main(int argc, char** argv) {
   Check(records > 0, "RECORDS must be a positive number");
   const bool keep = argc > 2;
   const char* tmp = std::getenv("TMPDIR");
-  const fs::path root = keep ? fs::path(argv[2])
-                             : fs::path(tmp && *tmp ? tmp : "/tmp") /
-                                   ("viewer-bench-" + std::to_string(::getpid()));
+  const fs::path root =
+      keep ? fs::path(argv[2])
+           : fs::path(tmp && *tmp ? tmp : "/tmp") / ("viewer-bench-" + std::to_string(::getpid()));
   const fs::path folder = root / "BENCH";
   fs::create_directories(folder);
 
@@ -180,8 +182,8 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   Registry registry((root / "registry.reg").string());
   registry.WriteString(Hive::LocalMachine,
-                       "\\System\\CurrentControlSet\\Control\\Session Manager\\DOS Devices", "C:",
-                       root.string());
+                       "\\System\\CurrentControlSet\\Control\\Session Manager\\DOS Devices",
+                       "C:", root.string());
   DosFs dosFs(&registry);
   SystemClock clock;
   BenchUi ui;
@@ -215,9 +217,10 @@ int main(int argc, char** argv) {
     sort = Seconds(start);
     Check(window.Viewer().SortKey() == 2, "sorted by employee");
   }
-  std::printf("viewer %ld records: first screen %.3f s, last record %.3f s, sort %.3f s, "
-              "peak memory %ld MB\n",
-              records, firstScreen, lastRecord, sort, PeakMb());
+  std::printf(
+      "viewer %ld records: first screen %.3f s, last record %.3f s, sort %.3f s, "
+      "peak memory %ld MB\n",
+      records, firstScreen, lastRecord, sort, PeakMb());
   if (!keep) fs::remove_all(root);
   return 0;
 }

@@ -404,8 +404,7 @@ std::uint64_t Table::Place() {
   CheckActive();
   if (!hasRecord_) Fail("Cannot take the place of a record in an empty table");
   std::uint64_t place = 0;
-  if (const RmStatus status = file_.PlaceOfCurrent(keyNumber_, place);
-      status != RmStatus::Success)
+  if (const RmStatus status = file_.PlaceOfCurrent(keyNumber_, place); status != RmStatus::Success)
     throw TableError::FromStatus(status);
   return place;
 }

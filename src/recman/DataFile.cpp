@@ -342,8 +342,8 @@ RmStatus DataFile::GetDirect(RecordId id, int keyNumber, std::string& key, std::
   return f.Deliver(keyNumber, found, lock, RmStatus::InvalidRecordAddress, key, record);
 }
 
-RmStatus DataFile::GetByPlace(int keyNumber, std::uint64_t place, bool fromLast,
-                              std::string& key, std::string& record) {
+RmStatus DataFile::GetByPlace(int keyNumber, std::uint64_t place, bool fromLast, std::string& key,
+                              std::string& record) {
   if (!IsOpen()) return RmStatus::FileNotOpen;
   Impl& f = *impl_;
   if (!f.IsKey(keyNumber)) return RmStatus::InvalidKeyNumber;

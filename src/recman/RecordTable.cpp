@@ -110,10 +110,10 @@ RmStatus RecordTable::AtPlace(int key, std::uint64_t place, bool fromLast, Found
   const std::string table = catalogue::kRecordTable;
   // The inner query reads the key's index alone; only the record found is fetched.
   const std::string order = fromLast ? k + " DESC, id DESC" : k + ", id";
-  sqlite::Stmt* stmt = Prepared(
-      placeStmts_[static_cast<std::size_t>(key)][fromLast ? 1 : 0],
-      "SELECT id, data, " + k + " FROM " + table + " WHERE id = (SELECT id FROM " + table +
-          " ORDER BY " + order + " LIMIT 1 OFFSET ?1)");
+  sqlite::Stmt* stmt =
+      Prepared(placeStmts_[static_cast<std::size_t>(key)][fromLast ? 1 : 0],
+               "SELECT id, data, " + k + " FROM " + table + " WHERE id = (SELECT id FROM " + table +
+                   " ORDER BY " + order + " LIMIT 1 OFFSET ?1)");
   if (stmt == nullptr) return RmStatus::IoError;
   sqlite::StmtScope scope(*stmt);
   stmt->BindInt(1, static_cast<std::int64_t>(place));
@@ -133,10 +133,10 @@ RmStatus RecordTable::PlaceOf(int key, std::string_view encodedKey, std::int64_t
   const std::string k = catalogue::KeyColumn(key);
   const std::string table = catalogue::kRecordTable;
   // Two counts, so that each is a range of the key's index.
-  sqlite::Stmt* stmt =
-      Prepared(placeStmts_[static_cast<std::size_t>(key)][2],
-               "SELECT (SELECT count(*) FROM " + table + " WHERE " + k + " < ?1) + (SELECT count(*) FROM " +
-                   table + " WHERE " + k + " = ?1 AND id < ?2)");
+  sqlite::Stmt* stmt = Prepared(placeStmts_[static_cast<std::size_t>(key)][2],
+                                "SELECT (SELECT count(*) FROM " + table + " WHERE " + k +
+                                    " < ?1) + (SELECT count(*) FROM " + table + " WHERE " + k +
+                                    " = ?1 AND id < ?2)");
   if (stmt == nullptr) return RmStatus::IoError;
   sqlite::StmtScope scope(*stmt);
   stmt->BindBlob(1, encodedKey);

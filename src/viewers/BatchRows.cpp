@@ -35,7 +35,7 @@ BatchRows::BatchRows(Table& table, std::vector<Table*> also, std::vector<std::st
   const Layout* layout = table_.GetLayout();
   for (const std::string& name : fields_) {
     const FieldDef* def = layout ? layout->Field(name) : nullptr;
-    kinds_.push_back(!def                            ? kCalculated
+    kinds_.push_back(!def                           ? kCalculated
                      : def->type == FieldType::Text ? kText
                      : def->type == FieldType::Date ? kDate
                                                     : kNumber);

@@ -13,10 +13,16 @@ BatchViewer::BatchViewer(AppContext& ctx, VantroDM& dm, const ViewerKind& kind,
                          std::string startDir)
     : ctx_(ctx), dm_(dm), kind_(kind), startDir_(std::move(startDir)) {}
 
-BatchViewer::~BatchViewer() { Close(); }
+BatchViewer::~BatchViewer() {
+  Close();
+}
 
-Table& BatchViewer::BatchTable() { return kind_.reject ? dm_.RejectFileTB : dm_.Remote2TB; }
-Table& BatchViewer::DescTable() { return kind_.reject ? dm_.RejectDescFileTB : dm_.RemoteDescTB; }
+Table& BatchViewer::BatchTable() {
+  return kind_.reject ? dm_.RejectFileTB : dm_.Remote2TB;
+}
+Table& BatchViewer::DescTable() {
+  return kind_.reject ? dm_.RejectDescFileTB : dm_.RemoteDescTB;
+}
 
 ChooseResult BatchViewer::FirstActivation() {
   if (kind_.reject && startDir_.empty()) startDir_ = ctx_.values.DataPath;
@@ -119,7 +125,9 @@ std::string BatchViewer::CountText() const {
   return rows_ ? std::to_string(rows_->Count()) + " records " : std::string();
 }
 
-int BatchViewer::SortKey() { return rows_ ? BatchTable().KeyNumber() : 0; }
+int BatchViewer::SortKey() {
+  return rows_ ? BatchTable().KeyNumber() : 0;
+}
 
 bool BatchViewer::SortByColumn(int column) {
   if (!rows_ || column < 0 || column >= static_cast<int>(kind_.columns.size())) return false;
@@ -161,8 +169,7 @@ bool BatchViewer::DeleteRow(std::uint64_t row) {
     batch.GotoBookmark(id);
     batch.Delete();
   } catch (const TableError& e) {
-    ctx_.ui.Error("Unable to delete the record from " + path_ + ".\r\r" + e.what() +
-                  kContactLine);
+    ctx_.ui.Error("Unable to delete the record from " + path_ + ".\r\r" + e.what() + kContactLine);
     rows_->Reset();  // it may be gone already: show the file as it stands
     return false;
   }

@@ -10,8 +10,9 @@ namespace upfold {
 namespace {
 
 constexpr std::array<const char*, 13> kBitNames = {
-    "case", "Case closed", "pymt to Dummy case", "type",       "emp",         "date",       
-    "Group required", "group", "hrs/units", "rate", "$", "hrs or amt", "Case frozen"};
+    "case",           "Case closed", "pymt to Dummy case", "type", "emp", "date",
+    "Group required", "group",       "hrs/units",          "rate", "$",   "hrs or amt",
+    "Case frozen"};
 
 }  // namespace
 
@@ -24,7 +25,9 @@ std::string RejectReasonsText(const std::string& unassigned2) {
     return "Error: unreadable reasons '" + digits + "'";
 
   std::string text;
-  const auto add = [&text](const std::string& name) { text += (text.empty() ? "Error: " : ",") + name; };
+  const auto add = [&text](const std::string& name) {
+    text += (text.empty() ? "Error: " : ",") + name;
+  };
   // Each bit tested on its own: taking the values off one by one would turn 8192 into
   // every reason there is.
   if (const unsigned unknown = mask & ~((1u << kBitNames.size()) - 1); unknown != 0)

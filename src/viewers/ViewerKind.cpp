@@ -88,7 +88,8 @@ std::string ViewerDescPath(const std::string& path) {
   const std::string folder = path.substr(0, path.size() - name.size());
   const std::string upper = UpperAscii(name);
   std::string desc = name;
-  for (std::size_t at = upper.find("TRIN"); at != std::string::npos; at = upper.find("TRIN", at + 4))
+  for (std::size_t at = upper.find("TRIN"); at != std::string::npos;
+       at = upper.find("TRIN", at + 4))
     desc.replace(at, 4, "DESC");
   return folder + desc;
 }

@@ -19,11 +19,11 @@ struct ViewerKind {
   const char* emptyCaption;  // until a file is shown
   const char* shownCaption;  // followed by the path
   const char* dialogFilter;
-  const char* nameRefused;        // the chosen name breaks the rule
-  const char* descMissingTail;    // "The description file (" + path + this
-  const char* fileMissingTail;    // "The file (" + path + this
-  const char* descTableName;      // named in "Unable to open ... " of the description table
-  const char* notValid;           // no "+++" on the first record, or no record at all
+  const char* nameRefused;      // the chosen name breaks the rule
+  const char* descMissingTail;  // "The description file (" + path + this
+  const char* fileMissingTail;  // "The file (" + path + this
+  const char* descTableName;    // named in "Unable to open ... " of the description table
+  const char* notValid;         // no "+++" on the first record, or no record at all
   std::vector<ViewerColumn> columns;
   // The rule for the chosen file name, upper-cased.
   bool (*NameAccepted)(const std::string& upperName);

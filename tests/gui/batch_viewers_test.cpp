@@ -14,12 +14,11 @@
 
 #include "platform/Clock.h"
 #include "platform/DosFs.h"
-
 #include "support/gui/MainWindowHarness.h"
 #include "support/gui/ModalDialogs.h"
 #include "viewers/ViewerFixture.h"
-#include "viewers/ui/ViewerDesk.h"
 #include "viewers/ui/BatchViewF.h"
+#include "viewers/ui/ViewerDesk.h"
 
 namespace upfold::test {
 namespace {
@@ -65,16 +64,17 @@ class BatchViewersTest : public ViewerFixture {
 };
 
 TEST_F(BatchViewersTest, RemoteViewerNamesMessagesAndTitles) {
-  MakeBatch("TRIN01.RME", {Txn().Client("B").Emp("ZZ").Hours(3), Txn().Client("A").Emp("MM").Hours(1),
-                           Txn().Client("C").Emp("AA").Hours(2)});
+  MakeBatch("TRIN01.RME",
+            {Txn().Client("B").Emp("ZZ").Hours(3), Txn().Client("A").Emp("MM").Hours(1),
+             Txn().Client("C").Emp("AA").Hours(2)});
   MakeBatch("TRIN02.RME", {});
   MakeBatch("TRIN03.RME", {{}}, false);
   MakeBatch("TRIN01.RMEX", {Txn().Client("X")});
   ViewRemF window(ctx, dm, "C:\\REMOTE");
   auto* grid = Find<QTableView>(window, "ViewRemDBG");
   EXPECT_EQ(window.windowTitle(), "Import  Marrowfield Remote  -  Remote batch");
-  const QStringList titles = {"Client", "Suffix", "Type", "Date", "HNDR", "Grp", "A Emp",
-                              "A Hrs",  "A $",    "B Emp", "B Hrs", "B $", "Desc"};
+  const QStringList titles = {"Client", "Suffix", "Type",  "Date",  "HNDR", "Grp", "A Emp",
+                              "A Hrs",  "A $",    "B Emp", "B Hrs", "B $",  "Desc"};
   for (int col = 0; col < titles.size(); ++col)
     EXPECT_EQ(grid->model()->headerData(col, Qt::Horizontal).toString(), titles[col]);
 
@@ -86,7 +86,8 @@ TEST_F(BatchViewersTest, RemoteViewerNamesMessagesAndTitles) {
   EXPECT_EQ(Text(window, "Panel3"), "3 records ");
   EXPECT_EQ(Text(window, "Panel4"), "C:\\MFW\\DATA\\TRIN01.RME");
   EXPECT_EQ(Column(grid, 0), QStringList({"A", "B", "C"}));
-  EXPECT_EQ(grid->model()->index(0, 0).data(Qt::BackgroundRole).value<QColor>(), QColor(192, 192, 192));
+  EXPECT_EQ(grid->model()->index(0, 0).data(Qt::BackgroundRole).value<QColor>(),
+            QColor(192, 192, 192));
   EXPECT_EQ(grid->model()->index(1, 0).data(Qt::BackgroundRole).value<QColor>(), QColor(Qt::white));
 
   ClickTitle(grid, "A Hrs");
@@ -120,10 +121,11 @@ TEST_F(BatchViewersTest, RemoteViewerNamesMessagesAndTitles) {
   ui.ExpectOpenFiles({"C:\\MFW\\DATA\\TRIN03.RME"});
   ui.ExpectShow(MessageKind::Plain,
                 "The description file (C:\\MFW\\DATA\\DESC03.RME for the remote batch is missing.");
-  ui.ExpectShow(MessageKind::Plain,
-                "Btrieve error 12: The MicroKernel cannot find the specified file\r\rUnable to open "
-                "RemDescTB \r(C:\\MFW\\DATA\\DESC03.RME).\r\rPlease contact Verrin, Inc. for "
-                "assistance.");
+  ui.ExpectShow(
+      MessageKind::Plain,
+      "Btrieve error 12: The MicroKernel cannot find the specified file\r\rUnable to open "
+      "RemDescTB \r(C:\\MFW\\DATA\\DESC03.RME).\r\rPlease contact Verrin, Inc. for "
+      "assistance.");
   choose->click();
   // Nothing stays shown over closed tables.
   EXPECT_FALSE(grid->isVisibleTo(&window));
@@ -192,6 +194,12 @@ TEST_F(BatchViewersTest, RejectViewerReasonsNavigatorAndDeletion) {
   // File > Close hides what is shown.
   window.findChild<QAction*>("Close1")->trigger();
   EXPECT_FALSE(grid->isVisibleTo(&window));
+  EXPECT_EQ(grid->model()->rowCount(), 0);
+  EXPECT_TRUE(dm.RejectFileTB.Active());  // the tables stay open until the window closes
+  ui.ExpectOpenFiles({"C:\\MFW\\DATA\\TRIN01.R07"});
+  window.findChild<QAction*>("Open1")->trigger();
+  EXPECT_TRUE(grid->isVisibleTo(&window));
+  EXPECT_EQ(Text(window, "Panel3"), "2 records ");
   window.close();
   EXPECT_FALSE(dm.RejectFileTB.Active());
   EXPECT_EQ(dm.RejectFileTB.IndexName(), "");
@@ -226,9 +234,10 @@ TEST(BatchViewersMain, ButtonsAndMenuItemsOpenTheViewers) {
       // Once the first activation has asked for a file.
       for (int i = 0; i < 200 && h.ui.fileRequests.empty(); ++i) QTest::qWait(5);
       opened = dialog->objectName();
-      EXPECT_FALSE(dialog->findChild<QWidget*>(QString(row.window) == "ViewRemF" ? "ViewRemDBG"
-                                                                                 : "ViewRejDBG")
-                       ->isVisibleTo(dialog));
+      EXPECT_FALSE(
+          dialog
+              ->findChild<QWidget*>(QString(row.window) == "ViewRemF" ? "ViewRemDBG" : "ViewRejDBG")
+              ->isVisibleTo(dialog));
       dialog->close();
     });
     h.ui.fileRequests.clear();

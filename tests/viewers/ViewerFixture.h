@@ -24,13 +24,34 @@ struct Txn {
   std::string marker = "+++";
   std::string desc;
 
-  Txn& Client(std::string v) { client = std::move(v); return *this; }
-  Txn& Emp(std::string v) { emp = std::move(v); return *this; }
-  Txn& On(CivilDate v) { date = v; return *this; }
-  Txn& Type(std::string v) { type = std::move(v); return *this; }
-  Txn& Hours(double v) { hours = v; return *this; }
-  Txn& Marker(std::string v) { marker = std::move(v); return *this; }
-  Txn& Desc(std::string v) { desc = std::move(v); return *this; }
+  Txn& Client(std::string v) {
+    client = std::move(v);
+    return *this;
+  }
+  Txn& Emp(std::string v) {
+    emp = std::move(v);
+    return *this;
+  }
+  Txn& On(CivilDate v) {
+    date = v;
+    return *this;
+  }
+  Txn& Type(std::string v) {
+    type = std::move(v);
+    return *this;
+  }
+  Txn& Hours(double v) {
+    hours = v;
+    return *this;
+  }
+  Txn& Marker(std::string v) {
+    marker = std::move(v);
+    return *this;
+  }
+  Txn& Desc(std::string v) {
+    desc = std::move(v);
+    return *this;
+  }
 };
 
 class ViewerFixture : public TableFixture {

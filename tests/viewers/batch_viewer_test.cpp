@@ -44,7 +44,8 @@ TEST_F(BatchViewerTest, ShowsARemoteBatchChosenInLowerCase) {
   EXPECT_EQ(ui.fileRequests[0].filter,
             "Marrowfield remote batches  (Trinxx.rme)|Trin??.rme|Marrowfield remote desc files "
             "(Descxx.rme)|Desc??.rme");
-  EXPECT_EQ(viewer.Caption(), "Import Marrowfield Remote - Remote batch  C:\\MFW\\DATA\\TRIN01.RME");
+  EXPECT_EQ(viewer.Caption(),
+            "Import Marrowfield Remote - Remote batch  C:\\MFW\\DATA\\TRIN01.RME");
   EXPECT_EQ(viewer.CountText(), "2 records ");
   EXPECT_EQ(viewer.SortKey(), 1);
   // Key 1 order: client first.
@@ -59,9 +60,9 @@ TEST_F(BatchViewerTest, ShowsARemoteBatchChosenInLowerCase) {
 
 TEST_F(BatchViewerTest, RefusedNamesAndFailedOpeningsWithTheirMessages) {
   MakeBatch("TRIN01.RME", {{}});
-  MakeBatch("TRIN02.RME", {}, true);                      // empty
-  MakeBatch("TRIN03.RME", {Txn().Marker("   ")}, true);     // no marker
-  MakeBatch("TRIN04.RME", {{}}, false);                   // no description file
+  MakeBatch("TRIN02.RME", {}, true);                     // empty
+  MakeBatch("TRIN03.RME", {Txn().Marker("   ")}, true);  // no marker
+  MakeBatch("TRIN04.RME", {{}}, false);                  // no description file
   const std::string refused =
       "Choose a Marrowfield Remote file beginning with the letters 'TRIN'and ending with '.RME'.";
   const std::string notValid = "This batch is not a valid Marrowfield Windows remote batch.";
@@ -77,7 +78,8 @@ TEST_F(BatchViewerTest, RefusedNamesAndFailedOpeningsWithTheirMessages) {
       {"C:\\MFW\\DATA\\TRIN03.RME", {notValid}, ChooseResult::Failed},
       {"C:\\MFW\\DATA\\trin04.rme",
        {"The description file (C:\\MFW\\DATA\\DESC04.RME for the remote batch is missing.",
-        "Btrieve error 12: The MicroKernel cannot find the specified file\r\rUnable to open RemDescTB \r(C:\\MFW\\DATA\\DESC04.RME)." +
+        "Btrieve error 12: The MicroKernel cannot find the specified file\r\rUnable to open "
+        "RemDescTB \r(C:\\MFW\\DATA\\DESC04.RME)." +
             std::string(kContact)},
        ChooseResult::Failed},
   };
@@ -123,7 +125,8 @@ TEST_F(BatchViewerTest, TitlesSortByTheirKeysAndOtherTitlesLeaveTheOrder) {
   ASSERT_EQ(viewer.Open("C:\\MFW\\DATA\\TRIN01.RME"), ChooseResult::Shown);
   const auto clients = [&] {
     std::string order;
-    for (std::uint64_t row = 0; row < viewer.Rows()->Count(); ++row) order += Cell(viewer, row, "Client");
+    for (std::uint64_t row = 0; row < viewer.Rows()->Count(); ++row)
+      order += Cell(viewer, row, "Client");
     return order;
   };
   EXPECT_EQ(clients(), "ABC");
@@ -133,8 +136,9 @@ TEST_F(BatchViewerTest, TitlesSortByTheirKeysAndOtherTitlesLeaveTheOrder) {
     int key;
     const char* order;
   };
-  const Row rows[] = {{"A Emp", true, 2, "CAB"},  {"A Hrs", false, 2, "CAB"}, {"Date", true, 3, "CAB"},
-                      {"Type", true, 4, "BAC"},   {"Suffix", false, 4, "BAC"}, {"Desc", false, 4, "BAC"},
+  const Row rows[] = {{"A Emp", true, 2, "CAB"},   {"A Hrs", false, 2, "CAB"},
+                      {"Date", true, 3, "CAB"},    {"Type", true, 4, "BAC"},
+                      {"Suffix", false, 4, "BAC"}, {"Desc", false, 4, "BAC"},
                       {"Client", true, 1, "ABC"}};
   for (const Row& row : rows) {
     SCOPED_TRACE(row.title);
@@ -197,7 +201,8 @@ TEST_F(RejectViewerTest, StartsInTheDataFolderAndShowsReasonsOfEachRow) {
   ui.ExpectOpenFiles({"C:\\MFW\\DATA\\TRIN01.R07"});
   ASSERT_EQ(viewer.FirstActivation(), ChooseResult::Shown);
   EXPECT_EQ(ui.fileRequests[0].initialDir, "C:\\MFW\\DATA");
-  EXPECT_EQ(ui.fileRequests[0].filter, "MF Remote reject files Trinxx.Rxx|TRIN??.R??|All Files|*.*");
+  EXPECT_EQ(ui.fileRequests[0].filter,
+            "MF Remote reject files Trinxx.Rxx|TRIN??.R??|All Files|*.*");
   EXPECT_EQ(viewer.Caption(),
             "Import Marrowfield Remote - Rejected transactions  C:\\MFW\\DATA\\TRIN01.R07");
   EXPECT_EQ(viewer.Reasons(0), "Error: Case frozen,Case closed,case");
@@ -227,12 +232,14 @@ TEST_F(RejectViewerTest, NameRuleAndMessagesOfRejectFiles) {
        ChooseResult::Failed},
       {"C:\\MFW\\DATA\\TRIN01.R09",
        {"The description file (C:\\MFW\\DATA\\DESC01.R09 for the remote reject batch is missing.",
-        "Btrieve error 12: The MicroKernel cannot find the specified file\r\rUnable to open RejDescTB \r(C:\\MFW\\DATA\\DESC01.R09)." +
+        "Btrieve error 12: The MicroKernel cannot find the specified file\r\rUnable to open "
+        "RejDescTB \r(C:\\MFW\\DATA\\DESC01.R09)." +
             std::string(kContact)},
        ChooseResult::Failed},
       {"C:\\MFW\\DATA\\TRIN01.R10",
        {"The file (C:\\MFW\\DATA\\TRIN01.R10 for the remote reject batch is missing.",
-        "Btrieve error 12: The MicroKernel cannot find the specified file\r\rUnable to open file\r(C:\\MFW\\DATA\\TRIN01.R10)." +
+        "Btrieve error 12: The MicroKernel cannot find the specified file\r\rUnable to open "
+        "file\r(C:\\MFW\\DATA\\TRIN01.R10)." +
             std::string(kContact)},
        ChooseResult::Failed},
   };

@@ -36,7 +36,8 @@ class HeldOpenTest : public ImportFixture {
         Add(DataFile("Desc12.R37"), "RemBatchD",
             {{"SequenceNumber", "       1"}, {"SequenceSuffix", "0"}, {"Description", "kept"}});
       }
-      std::filesystem::last_write_time(HostPath(trin), base + std::chrono::hours(n == 37 ? 0 : n + 10));
+      std::filesystem::last_write_time(HostPath(trin),
+                                       base + std::chrono::hours(n == 37 ? 0 : n + 10));
     }
   }
 };

@@ -47,15 +47,17 @@ TEST(ViewerRules, ReasonsFromTheHighestBitDown) {
       {"+++    ", ""},
       {"+++", ""},
       {"+++4   ", "Error: pymt to Dummy case"},
-      {"+++8191", "Error: Case frozen,hrs or amt,$,rate,hrs/units,group,Group required,date,emp,"
-                  "type,pymt to Dummy case,Case closed,case"},
+      {"+++8191",
+       "Error: Case frozen,hrs or amt,$,rate,hrs/units,group,Group required,date,emp,"
+       "type,pymt to Dummy case,Case closed,case"},
       // Never written by the import: the known bits still read as they are.
       {"+++8193", "Error: unknown 8192,case"},
       {"+++9999", "Error: unknown 8192,$,rate,hrs/units,type,pymt to Dummy case,Case closed,case"},
       {"+++1x  ", "Error: unreadable reasons '1x'"},
       {"+++-1  ", "Error: unreadable reasons '-1'"},
   };
-  for (const Row& row : rows) EXPECT_EQ(RejectReasonsText(row.unassigned2), row.shown) << row.unassigned2;
+  for (const Row& row : rows)
+    EXPECT_EQ(RejectReasonsText(row.unassigned2), row.shown) << row.unassigned2;
 }
 
 TEST(ViewerRules, NavigatorMovesStopAtTheEnds) {
@@ -65,9 +67,9 @@ TEST(ViewerRules, NavigatorMovesStopAtTheEnds) {
     std::uint64_t target;
   };
   const Row rows[] = {
-      {NavButton::First, 7, 0},     {NavButton::PriorTen, 7, 0},  {NavButton::PriorTen, 25, 15},
-      {NavButton::Prior, 0, 0},     {NavButton::Next, 7, 8},      {NavButton::Next, 29, 29},
-      {NavButton::NextTen, 25, 29}, {NavButton::NextTen, 3, 13},  {NavButton::Last, 3, 29},
+      {NavButton::First, 7, 0},     {NavButton::PriorTen, 7, 0}, {NavButton::PriorTen, 25, 15},
+      {NavButton::Prior, 0, 0},     {NavButton::Next, 7, 8},     {NavButton::Next, 29, 29},
+      {NavButton::NextTen, 25, 29}, {NavButton::NextTen, 3, 13}, {NavButton::Last, 3, 29},
   };
   for (const Row& row : rows)
     EXPECT_EQ(NavTarget(row.button, row.current, 30), row.target)

@@ -27,14 +27,16 @@ constexpr int kRowHeight = 18;
 constexpr int kGridRows = 22;
 constexpr int kMaxGridWidth = 1000;
 
-constexpr ViewerNames kRemoteNames{"ViewRemF",   "ViewRemoteSB",
-                                   "View other batches", "Choose new remote file to view",
-                                   "ViewRemDBG", "Click on Date,Type or Emp buttons to change sort sequence",
-                                   "ViewRemDBN"};
-constexpr ViewerNames kRejectNames{"ViewRejF",   "ViewRejectSB",
-                                   "View other rejects", "Choose new reject file",
-                                   "ViewRejDBG", "Click on Title buttons to change sort sequence",
-                                   "ViewRejDBN"};
+constexpr ViewerNames kRemoteNames{
+    "ViewRemF",           "ViewRemoteSB",
+    "View other batches", "Choose new remote file to view",
+    "ViewRemDBG",         "Click on Date,Type or Emp buttons to change sort sequence",
+    "ViewRemDBN"};
+constexpr ViewerNames kRejectNames{
+    "ViewRejF",           "ViewRejectSB",
+    "View other rejects", "Choose new reject file",
+    "ViewRejDBG",         "Click on Title buttons to change sort sequence",
+    "ViewRejDBN"};
 
 QToolButton* MakeToolButton(QWidget* parent, const char* name, const char* text, const char* hint,
                             QStyle::StandardPixmap icon) {
@@ -192,8 +194,8 @@ BatchViewF::BatchViewF(AppContext& ctx, VantroDM& dm, const ViewerKind& kind,
     panel5_->setPalette(text);
     status->addWidget(panel5_, 3);
   }
-  panel3_ = MakePanel(panel2_, "Panel3",
-                      reject ? "Total number of records in this reject file" : "");
+  panel3_ =
+      MakePanel(panel2_, "Panel3", reject ? "Total number of records in this reject file" : "");
   status->addWidget(panel3_, 1);
   layout->addWidget(panel2_);
   layout->setSizeConstraint(QLayout::SetFixedSize);
@@ -219,11 +221,15 @@ bool BatchViewF::event(QEvent* event) {
   return QDialog::event(event);
 }
 
-void BatchViewF::ChooseClick() { Apply(viewer_.Choose()); }
+void BatchViewF::ChooseClick() {
+  Apply(viewer_.Choose());
+}
 
 void BatchViewF::CloseClick() {
   viewer_.Hide();
+  model_->Refresh();
   ShowBatch(false);
+  RowChanged();
 }
 
 void BatchViewF::Apply(ChooseResult result) {
@@ -239,8 +245,8 @@ void BatchViewF::Apply(ChooseResult result) {
 }
 
 void BatchViewF::ShowBatch(bool visible) {
-  for (QWidget* widget : {static_cast<QWidget*>(grid_), navigator_,
-                          static_cast<QWidget*>(shape1_), static_cast<QWidget*>(panel2_)})
+  for (QWidget* widget : {static_cast<QWidget*>(grid_), navigator_, static_cast<QWidget*>(shape1_),
+                          static_cast<QWidget*>(panel2_)})
     widget->setVisible(visible);
 }
 
