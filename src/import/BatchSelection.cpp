@@ -8,6 +8,7 @@
 #include "app/Ui.h"
 #include "data/FixedText.h"
 #include "data/VantroDM.h"
+#include "import/ImportText.h"
 #include "platform/DosFs.h"
 
 namespace upfold {
@@ -19,13 +20,6 @@ constexpr const char* kRecs = " recs  ";
 std::string Upper(std::string text) {
   for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   return text;
-}
-
-// Every "TRIN" of an upper-case name as "DESC".
-std::string DescName(std::string name) {
-  for (std::size_t at = name.find("TRIN"); at != std::string::npos; at = name.find("TRIN", at + 4))
-    name.replace(at, 4, "DESC");
-  return name;
 }
 
 // Closed, with its index name cleared for the next file it is pointed at.
@@ -67,7 +61,7 @@ void BatchSelection::SetValuesFromPath(const std::string& path) {
   ctx_.values.LastRemoteDir = folder + "\\";
   values_.RemoteDir = folder;
   values_.RemoteDescName = "Desc" + (name.size() > 4 ? name.substr(4, 6) : std::string());
-  values_.RemoteDescPath = ctx_.values.LastRemoteDir + DescName(name);
+  values_.RemoteDescPath = ctx_.values.LastRemoteDir + DescFileName(name);
 }
 
 bool BatchSelection::FindRemBatch() {

@@ -11,6 +11,15 @@ inline std::string UpperAscii(std::string text) {
   return text;
 }
 
+// A remote batch's description file name: every "TRIN" of its upper-case file name as "DESC"
+// (TRIN01.RME, DESC01.RME).
+inline std::string DescFileName(std::string upperName) {
+  for (std::size_t at = upperName.find("TRIN"); at != std::string::npos;
+       at = upperName.find("TRIN", at + 4))
+    upperName.replace(at, 4, "DESC");
+  return upperName;
+}
+
 // The last component of a DOS path.
 inline std::string FileNameOf(const std::string& path) {
   const std::size_t slash = path.find_last_of("\\/");

@@ -163,7 +163,9 @@ bool BatchViewer::DeleteRow(std::uint64_t row) {
   const BatchRow* r = rows_ ? rows_->At(row) : nullptr;
   if (!kind_.reject || !r) return false;
   const RecordId id = r->id;
-  if (!ctx_.ui.Confirm(kDeleteQuestion)) return false;
+  // Enter answers No: the reject stays.
+  if (ctx_.ui.Ask(MessageKind::Question, kDeleteQuestion, Buttons::YesNoDefaultNo) != Answer::Yes)
+    return false;
   Table& batch = BatchTable();
   try {
     batch.GotoBookmark(id);

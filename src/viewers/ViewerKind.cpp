@@ -83,15 +83,9 @@ int SortKeyOfField(const std::string& field) {
   return 0;
 }
 
-std::string ViewerDescPath(const std::string& path) {
-  const std::string name = FileNameOf(path);
-  const std::string folder = path.substr(0, path.size() - name.size());
-  const std::string upper = UpperAscii(name);
-  std::string desc = name;
-  for (std::size_t at = upper.find("TRIN"); at != std::string::npos;
-       at = upper.find("TRIN", at + 4))
-    desc.replace(at, 4, "DESC");
-  return folder + desc;
+std::string ViewerDescPath(const std::string& upperPath) {
+  const std::string name = FileNameOf(upperPath);
+  return upperPath.substr(0, upperPath.size() - name.size()) + DescFileName(name);
 }
 
 }  // namespace upfold

@@ -35,8 +35,8 @@ const ViewerKind& RejectViewerKind();
 // The key a column title sorts by: 1 client, 2 employee, 3 date, 4 type; 0 for the others.
 int SortKeyOfField(const std::string& field);
 
-// The description file of a batch or reject file: the same folder, and the file name with
-// every "TRIN" (any case) replaced by "DESC".
-std::string ViewerDescPath(const std::string& path);
+// The description file of a batch or reject file given by its upper-case path: the same
+// folder, and the file name with every "TRIN" as "DESC" (as the import pairs remote batches).
+std::string ViewerDescPath(const std::string& upperPath);
 
 }  // namespace upfold

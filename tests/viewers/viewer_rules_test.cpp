@@ -31,7 +31,6 @@ TEST(ViewerRules, NameRulesOfTheTwoViewers) {
 TEST(ViewerRules, DescriptionFileReplacesTrinInTheFileNameOnly) {
   EXPECT_EQ(ViewerDescPath("C:\\REMOTE\\TRIN01.RME"), "C:\\REMOTE\\DESC01.RME");
   EXPECT_EQ(ViewerDescPath("C:\\TRINITY\\TRIN01.R07"), "C:\\TRINITY\\DESC01.R07");
-  EXPECT_EQ(ViewerDescPath("C:\\X\\trin01.rme"), "C:\\X\\DESC01.rme");
   EXPECT_EQ(ViewerDescPath("TRINTRIN.RME"), "DESCDESC.RME");
 }
 
