@@ -393,6 +393,28 @@ std::uint64_t Table::RecordCount() const {
   return count;
 }
 
+bool Table::GotoPlace(std::uint64_t place, bool fromLast) {
+  CheckActive();
+  CheckBrowseMode();
+  std::string key;
+  std::string record;
+  const RmStatus status = file_.GetByPlace(keyNumber_, place, fromLast, key, record);
+  if (status == RmStatus::EndOfFile) return false;
+  if (status != RmStatus::Success) throw TableError::FromStatus(status);
+  Present(std::move(record));
+  bof_ = eof_ = false;
+  return true;
+}
+
+std::uint64_t Table::Place() {
+  CheckActive();
+  if (!hasRecord_) Fail("Cannot take the place of a record in an empty table");
+  std::uint64_t place = 0;
+  if (const RmStatus status = file_.PlaceOfCurrent(keyNumber_, place); status != RmStatus::Success)
+    throw TableError::FromStatus(status);
+  return place;
+}
+
 RecordId Table::Bookmark() const {
   return hasRecord_ && state_ != TableState::Insert ? file_.CurrentRecord() : 0;
 }

@@ -144,6 +144,12 @@ class Table {
   // shared lock, which the holder ends every few moments (DataFile::EndEveryReadStretch).
   void HoldReads(bool on) { file_.HoldReads(on); }
   std::uint64_t RecordCount() const;
+  // Places in the current key's order, 0-based, for a viewer that shows a window of a large
+  // file: GotoPlace goes to the record at a place (counted back from the last record with
+  // fromLast) and returns false, the table unchanged, when there is none; Place is the current
+  // record's place. Each walks the key's index up to the place.
+  bool GotoPlace(std::uint64_t place, bool fromLast = false);
+  std::uint64_t Place();
   // The current record's identity (0 when there is none) and the way back to it.
   RecordId Bookmark() const;
   void GotoBookmark(RecordId bookmark);

@@ -135,10 +135,13 @@ std::string ImportRun::FindOldestRejectFileAndReuse(const std::string& stem) {
   // A description file that is already gone is what the deletion wants.
   if (result && ctx_.fs.Exists(descPath)) result = ctx_.fs.DeleteFile(descPath);
   if (!result) {
+    // Why, too: the pair may be open in a viewer or on another workstation.
     ctx_.ui.Error("Marrowfield was unable to delete the oldest reject file " + path +
-                  " and/or its matching DESC file.\r\rThe remote batch cannot be successfully "
-                  "imported at this time." +
+                  " and/or its matching DESC file.\r\r" + result.message +
+                  "\r\rThe remote batch cannot be successfully imported at this time." +
                   kContactLine);
+    // The pair that is still there is not written into: the batch stops at this message.
+    return {};
   }
   return path;
 }

@@ -342,6 +342,31 @@ RmStatus DataFile::GetDirect(RecordId id, int keyNumber, std::string& key, std::
   return f.Deliver(keyNumber, found, lock, RmStatus::InvalidRecordAddress, key, record);
 }
 
+RmStatus DataFile::GetByPlace(int keyNumber, std::uint64_t place, bool fromLast, std::string& key,
+                              std::string& record) {
+  if (!IsOpen()) return RmStatus::FileNotOpen;
+  Impl& f = *impl_;
+  if (!f.IsKey(keyNumber)) return RmStatus::InvalidKeyNumber;
+  f.ReleaseLock();
+  if (RmStatus st = f.ReadInStretch(); !Ok(st)) return st;
+  FoundRecord found;
+  if (RmStatus st = f.table->AtPlace(keyNumber, place, fromLast, found); !Ok(st)) return st;
+  return f.Deliver(keyNumber, found, RecordLock::None, RmStatus::EndOfFile, key, record);
+}
+
+RmStatus DataFile::PlaceOfCurrent(int keyNumber, std::uint64_t& place) {
+  if (!IsOpen()) return RmStatus::FileNotOpen;
+  Impl& f = *impl_;
+  if (!f.IsKey(keyNumber)) return RmStatus::InvalidKeyNumber;
+  if (!f.hasCurrent) return RmStatus::InvalidPositioning;
+  if (RmStatus st = f.ReadInStretch(); !Ok(st)) return st;
+  FoundRecord found;
+  // The current record's key on this key path, read afresh: it may lie on another.
+  if (RmStatus st = f.table->Find(keyNumber, Seek::ById, {}, f.position.id, found); !Ok(st))
+    return st == RmStatus::EndOfFile ? RmStatus::InvalidPositioning : st;
+  return f.table->PlaceOf(keyNumber, found.key, found.id, place);
+}
+
 RmStatus DataFile::Insert(std::string& record) {
   if (!IsOpen()) return RmStatus::FileNotOpen;
   Impl& f = *impl_;

@@ -136,6 +136,15 @@ class DataFile {
     return Get(GetOp::Last, keyNumber, key, record);
   }
 
+  // The record at a 0-based place in keyNumber's order (duplicates in insertion order), made
+  // current as by a Get; with fromLast the place counts back from the last record. 9 when the
+  // file has no record there. It walks the key's index up to the place, so a caller that
+  // shows a window of a large file jumps with it and steps with Next/Previous from there.
+  RmStatus GetByPlace(int keyNumber, std::uint64_t place, bool fromLast, std::string& key,
+                      std::string& record);
+  // The current record's 0-based place in keyNumber's order. 8 without a current record.
+  RmStatus PlaceOfCurrent(int keyNumber, std::uint64_t& place);
+
   // Reads a record by its id and makes it current on keyNumber. 43 when there is no such record.
   RmStatus GetDirect(RecordId id, int keyNumber, std::string& key, std::string& record,
                      RecordLock lock = RecordLock::None);

@@ -44,7 +44,7 @@ std::string RecordTable::SeekSql(int key, Seek seek) {
 }
 
 RecordTable::RecordTable(sqlite3* db, const FileSpec& fileSpec)
-    : db_(db), spec_(fileSpec), perKey_(fileSpec.keys.size()) {}
+    : db_(db), spec_(fileSpec), perKey_(fileSpec.keys.size()), placeStmts_(fileSpec.keys.size()) {}
 
 sqlite::Stmt* RecordTable::Prepared(sqlite::Stmt& stmt, const std::string& sql) {
   if (!stmt.Prepared() && stmt.Prepare(db_, sql) != SQLITE_OK) return nullptr;
@@ -102,6 +102,48 @@ RmStatus RecordTable::Count(std::uint64_t& count) {
   int rc = stmt->Step();
   if (rc != SQLITE_ROW) return sqlite::ToStatus(rc);
   count = static_cast<std::uint64_t>(stmt->ColumnInt(0));
+  return RmStatus::Success;
+}
+
+RmStatus RecordTable::AtPlace(int key, std::uint64_t place, bool fromLast, FoundRecord& out) {
+  const std::string k = catalogue::KeyColumn(key);
+  const std::string table = catalogue::kRecordTable;
+  // The inner query reads the key's index alone; only the record found is fetched.
+  const std::string order = fromLast ? k + " DESC, id DESC" : k + ", id";
+  sqlite::Stmt* stmt =
+      Prepared(placeStmts_[static_cast<std::size_t>(key)][fromLast ? 1 : 0],
+               "SELECT id, data, " + k + " FROM " + table + " WHERE id = (SELECT id FROM " + table +
+                   " ORDER BY " + order + " LIMIT 1 OFFSET ?1)");
+  if (stmt == nullptr) return RmStatus::IoError;
+  sqlite::StmtScope scope(*stmt);
+  stmt->BindInt(1, static_cast<std::int64_t>(place));
+  int rc = stmt->Step();
+  if (rc == SQLITE_DONE) return RmStatus::EndOfFile;
+  if (rc != SQLITE_ROW) return sqlite::ToStatus(rc);
+  std::string_view data = stmt->ColumnBlob(1);
+  if (data.size() != spec_.recordLength) return RmStatus::IoError;
+  out.id = stmt->ColumnInt(0);
+  out.data.assign(data);
+  out.key.assign(stmt->ColumnBlob(2));
+  return RmStatus::Success;
+}
+
+RmStatus RecordTable::PlaceOf(int key, std::string_view encodedKey, std::int64_t id,
+                              std::uint64_t& place) {
+  const std::string k = catalogue::KeyColumn(key);
+  const std::string table = catalogue::kRecordTable;
+  // Two counts, so that each is a range of the key's index.
+  sqlite::Stmt* stmt = Prepared(placeStmts_[static_cast<std::size_t>(key)][2],
+                                "SELECT (SELECT count(*) FROM " + table + " WHERE " + k +
+                                    " < ?1) + (SELECT count(*) FROM " + table + " WHERE " + k +
+                                    " = ?1 AND id < ?2)");
+  if (stmt == nullptr) return RmStatus::IoError;
+  sqlite::StmtScope scope(*stmt);
+  stmt->BindBlob(1, encodedKey);
+  stmt->BindInt(2, id);
+  int rc = stmt->Step();
+  if (rc != SQLITE_ROW) return sqlite::ToStatus(rc);
+  place = static_cast<std::uint64_t>(stmt->ColumnInt(0));
   return RmStatus::Success;
 }
 

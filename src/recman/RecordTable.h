@@ -44,6 +44,12 @@ class RecordTable {
   // Highest encoded value of a key; empty when the file holds no records.
   RmStatus Highest(int key, std::string& encoded);
   RmStatus Count(std::uint64_t& count);
+  // The record at a 0-based place in key `key`'s order (duplicates by id), counted from the
+  // first record or, with fromLast, back from the last. EndOfFile when there are not enough.
+  // Walks the key's index up to the place; reads only that record.
+  RmStatus AtPlace(int key, std::uint64_t place, bool fromLast, FoundRecord& out);
+  // How many records come before (encodedKey, id) in key `key`'s order.
+  RmStatus PlaceOf(int key, std::string_view encodedKey, std::int64_t id, std::uint64_t& place);
 
   RmStatus Insert(std::string_view record, const std::vector<std::string>& keys, std::int64_t& id);
   // RecordConflict when the record is gone.
@@ -66,6 +72,7 @@ class RecordTable {
   sqlite3* db_;
   const FileSpec& spec_;
   std::vector<std::array<sqlite::Stmt, static_cast<int>(Seek::kCount) + 1>> perKey_;
+  std::vector<std::array<sqlite::Stmt, 3>> placeStmts_;  // AtPlace up, down; PlaceOf
   sqlite::Stmt insert_, update_, delete_, count_, begin_, beginRead_, commit_, rollback_;
 };
 

@@ -38,6 +38,7 @@
 #include "print/PrinterSetup.h"
 #include "print/PrntDef.h"
 #include "print/ui/QtPrintChoicesAsker.h"
+#include "viewers/ui/ViewerDesk.h"
 
 namespace {
 
@@ -175,6 +176,9 @@ int main(int argc, char* argv[]) {
       upfold, context, vantro, window,
       upfold::ImportServices{desktop, *printers, printerList, printChoices, printAsker, unMerged,
                              importWindow, [&merge] { merge.RunTrim(); }});
+
+  // The batch viewers.
+  upfold::ViewerDesk viewers(upfold, context, vantro, &window);
 
   window.show();
   // Also without a window manager (a bare X server): the first activation may start the import.
