@@ -65,7 +65,11 @@ void CopyVal::FormShow(int clientHeight) {
     std::optional<DosPath> path = ParseDosPath(start, Root(*drive));
     while (path && !path->parts.empty() && !ctx_.fs.DirectoryExists(path->ToString()))
       path->parts.pop_back();
-    SetDirectory(path ? path->ToString() : Root(*drive));
+    std::string folder = path ? path->ToString() : Root(*drive);
+    // Spelt as the folders are named on disk, as the directory list shows them.
+    if (const std::optional<std::string> host = ctx_.fs.ToHost(folder))
+      folder = ctx_.fs.ToDos(*host).value_or(folder);
+    SetDirectory(folder);
   } else {
     ui.Error("Drive " + (drive ? std::string(1, *drive) + ":" : Trim(start)) + " is not ready.");
     const std::optional<char> programDrive = DriveOf(ctx_.values.PgmDir);

@@ -14,6 +14,7 @@
 #include "admin/DelImpB.h"
 #include "admin/DelOldB.h"
 #include "admin/ui/DelOldBF.h"
+#include "admin/ui/WorkstationAdminDesk.h"
 #include "app/AppContext.h"
 #include "app/CommandLine.h"
 #include "app/UpfoldMain.h"
@@ -167,6 +168,10 @@ int main(int argc, char* argv[]) {
       upfold, context, vantro, window,
       upfold::ImportServices{desktop, *printers, printerList, printChoices, printAsker, unMerged,
                              importWindow, [&merge] { merge.RunTrim(); }});
+
+  // Workstation administration: the WSID lists and the validation package.
+  upfold::WorkstationAdminDesk admin(upfold, context, vantro, launcher, &window,
+                                     [] { return terminateRequested; });
 
   window.show();
   // Also without a window manager (a bare X server): the first activation may start the import.
