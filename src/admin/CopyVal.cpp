@@ -18,12 +18,15 @@ namespace {
 
 // The drive letter a DOS path starts with; nullopt without one.
 std::optional<char> DriveOf(const std::string& dosPath) {
-  if (dosPath.size() >= 2 && dosPath[1] == ':' && std::isalpha(static_cast<unsigned char>(dosPath[0])))
+  if (dosPath.size() >= 2 && dosPath[1] == ':' &&
+      std::isalpha(static_cast<unsigned char>(dosPath[0])))
     return static_cast<char>(std::toupper(static_cast<unsigned char>(dosPath[0])));
   return std::nullopt;
 }
 
-std::string Root(char drive) { return std::string(1, drive) + ":\\"; }
+std::string Root(char drive) {
+  return std::string(1, drive) + ":\\";
+}
 
 std::string Join(const std::string& folder, const std::string& name) {
   return folder.ends_with('\\') ? folder + name : folder + "\\" + name;
@@ -39,15 +42,21 @@ std::string ArchiverCommandLine(const std::string& pgmDir, const std::string& ta
 CopyVal::CopyVal(AppContext& ctx, ProcessLauncher& launcher, std::function<bool()> terminating)
     : ctx_(ctx), launcher_(launcher), terminating_(std::move(terminating)) {}
 
-std::string CopyVal::Panel5() const { return " Data path: " + ctx_.values.DataPath; }
+std::string CopyVal::Panel5() const {
+  return " Data path: " + ctx_.values.DataPath;
+}
 
 std::string CopyVal::ListFilePath() const {
   return ctx_.values.DataPath + "\\remlist." + ctx_.values.WSID;
 }
 
-bool CopyVal::IsDriveReady(char drive) const { return ctx_.fs.DriveReady(drive); }
+bool CopyVal::IsDriveReady(char drive) const {
+  return ctx_.fs.DriveReady(drive);
+}
 
-std::vector<char> CopyVal::Drives() const { return ctx_.fs.Drives(); }
+std::vector<char> CopyVal::Drives() const {
+  return ctx_.fs.Drives();
+}
 
 void CopyVal::FormShow(int clientHeight) {
   Ui& ui = ctx_.ui;
@@ -87,7 +96,9 @@ bool CopyVal::DriveComboBox1Click(char drive) {
   return true;
 }
 
-void CopyVal::DirectoryListBox1Change(const std::string& dosDir) { SetDirectory(dosDir); }
+void CopyVal::DirectoryListBox1Change(const std::string& dosDir) {
+  SetDirectory(dosDir);
+}
 
 void CopyVal::SetDrive(char drive) {
   if (drive == drive_ && !directory_.empty()) return;
@@ -95,7 +106,7 @@ void CopyVal::SetDrive(char drive) {
   // The list goes to the drive's current folder: this program's own on its drive, else the root.
   const std::string current = ctx_.fs.CurrentDirectory();
   SetDirectory(DriveOf(current) == drive && ctx_.fs.DirectoryExists(current) ? current
-                                                                              : Root(drive));
+                                                                             : Root(drive));
 }
 
 void CopyVal::SetDirectory(const std::string& dosDir) {
@@ -112,12 +123,13 @@ std::vector<CopyVal::DirItem> CopyVal::DirectoryItems() const {
   items.push_back({Root(path->drive), walk.ToString(), 0, path->parts.empty()});
   for (std::size_t i = 0; i < path->parts.size(); ++i) {
     walk.parts.push_back(path->parts[i]);
-    items.push_back({path->parts[i], walk.ToString(), static_cast<int>(i + 1),
-                     i + 1 == path->parts.size()});
+    items.push_back(
+        {path->parts[i], walk.ToString(), static_cast<int>(i + 1), i + 1 == path->parts.size()});
   }
   const int level = static_cast<int>(path->parts.size()) + 1;
   for (const DirEntry& entry : ctx_.fs.List(Join(directory_, "*.*"))) {
-    if (entry.isDirectory) items.push_back({entry.name, Join(directory_, entry.name), level, false});
+    if (entry.isDirectory)
+      items.push_back({entry.name, Join(directory_, entry.name), level, false});
   }
   return items;
 }
@@ -129,12 +141,15 @@ std::vector<std::string> CopyVal::Files() const {
   return names;
 }
 
-void CopyVal::CancelBBClick() {
+bool CopyVal::CancelBBClick() {
+  if (busy_) return false;
   target_.clear();
   closeRequested_ = true;
+  return true;
 }
 
 void CopyVal::OkBBClick() {
+  if (busy_) return;
   Ui& ui = ctx_.ui;
   const RunValues& values = ctx_.values;
   if (ui.Ask(MessageKind::Information,
@@ -184,7 +199,9 @@ void CopyVal::OkBBClick() {
   const std::string commandLine =
       ArchiverCommandLine(values.PgmDir, target, values.DataPath + "\\Remlist." + values.WSID);
   bool keepOpen = false;
+  busy_ = true;
   RunArchiver(commandLine, target + kValidationArchive, keepOpen);
+  busy_ = false;
   if (keepOpen) return;
   ui.ArrowCursor();
   closeRequested_ = true;

@@ -20,7 +20,7 @@ class ProcessLauncher;
 
 // The master files packed, in this order, each after the data folder.
 inline constexpr std::array<const char*, 8> kValidationFiles = {
-    "\\YEmpl.lf", "\\YEmrt.lf", "\\YGrate.lf", "\\YTable.lf",
+    "\\YEmpl.lf",  "\\YEmrt.lf", "\\YGrate.lf",  "\\YTable.lf",
     "\\FSplit.lf", "\\Sysop.lc", "\\YClient.lf", "\\YCase.lf"};
 inline constexpr const char* kValidationArchive = "\\Remmast.zip";
 inline constexpr const char* kMasterFileBackupPath = "MasterFileBackupPath";
@@ -55,8 +55,12 @@ class CopyVal {
   bool DriveComboBox1Click(char drive);
   // A folder chosen in the directory list.
   void DirectoryListBox1Change(const std::string& dosDir);
-  void OkBBClick();  // "Copy"
-  void CancelBBClick();
+  // "Copy". Ignored while the archiver of an earlier press still runs (the windows stay alive
+  // during the wait, this dialog's buttons too).
+  void OkBBClick();
+  // False, and nothing changes, while the archiver runs: the dialog stays until it has ended.
+  bool CancelBBClick();
+  bool Busy() const { return busy_; }
 
   // A mapped drive whose folder exists.
   bool IsDriveReady(char drive) const;
@@ -90,6 +94,7 @@ class CopyVal {
   std::string target_;
   bool guard_ = false;
   bool closeRequested_ = false;
+  bool busy_ = false;
 };
 
 }  // namespace upfold

@@ -26,9 +26,13 @@ RemoteWsidLookups::RemoteWsidLookups(AppContext& ctx, VantroDM& dm, int& selecte
   dm_.EmpTB.SetTableName(ctx_.values.DataPath + "\\YEMPL.LF;RES:EMP");
 }
 
-RemoteWsidLookups::~RemoteWsidLookups() { dm_.EmpTB.Close(); }
+RemoteWsidLookups::~RemoteWsidLookups() {
+  dm_.EmpTB.Close();
+}
 
-std::string RemoteWsidLookups::RemidsPath() const { return ctx_.values.DataPath + "\\Remids"; }
+std::string RemoteWsidLookups::RemidsPath() const {
+  return ctx_.values.DataPath + "\\Remids";
+}
 
 bool RemoteWsidLookups::FormActivate() {
   Ui& ui = ctx_.ui;
@@ -197,7 +201,9 @@ void RemoteWsidLookups::SaveBBClick() {
   saveEnabled_ = false;
 }
 
-void RemoteWsidLookups::SelectCell(int row) { selectedRow_ = row; }
+void RemoteWsidLookups::SelectCell(int row) {
+  selectedRow_ = row;
+}
 
 bool RemoteWsidLookups::CanClose() {
   if (changed_ && !ctx_.ui.Confirm("All changes will be ignored. Is this ok?")) return false;

@@ -12,7 +12,9 @@ namespace upfold {
 RmConCk::RmConCk(AppContext& ctx, int& selectedRow)
     : ctx_(ctx), selectedRow_(selectedRow), rows_(kFirstRows) {}
 
-std::string RmConCk::RmConIdsPath() const { return ctx_.values.DataPath + "\\RmConIds"; }
+std::string RmConCk::RmConIdsPath() const {
+  return ctx_.values.DataPath + "\\RmConIds";
+}
 
 void RmConCk::FormActivate() {
   Ui& ui = ctx_.ui;
@@ -89,8 +91,8 @@ void RmConCk::SaveBBClick() {
         bound ? WriteWsidList(ctx_.fs, path, lines) : FsResult::Fail(fsmsg::kPathNotFound);
     if (!written) {
       ctx_.ui.Error(written.message + "\r\r" +
-                    (bound ? "Unable to rewrite the file " : "Unable to access the file ") +
-                    "\r(" + path + ")." + kContactLine);
+                    (bound ? "Unable to rewrite the file " : "Unable to access the file ") + "\r(" +
+                    path + ")." + kContactLine);
       return;
     }
   }

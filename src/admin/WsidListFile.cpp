@@ -35,14 +35,14 @@ FsResult WriteWsidList(const DosFs& fs, const std::string& dosPath,
 }
 
 bool WsidTextLess(const std::string& a, const std::string& b) {
-  const bool less = std::lexicographical_compare(
-      a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+  const bool less =
+      std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
         return static_cast<unsigned char>(Cp1252Upper(x)) <
                static_cast<unsigned char>(Cp1252Upper(y));
       });
   if (less) return true;
-  const bool greater = std::lexicographical_compare(
-      b.begin(), b.end(), a.begin(), a.end(), [](char x, char y) {
+  const bool greater =
+      std::lexicographical_compare(b.begin(), b.end(), a.begin(), a.end(), [](char x, char y) {
         return static_cast<unsigned char>(Cp1252Upper(x)) <
                static_cast<unsigned char>(Cp1252Upper(y));
       });

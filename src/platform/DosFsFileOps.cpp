@@ -248,7 +248,8 @@ FsResult DosFs::ReadFile(const std::string& dosPath, std::string& bytes) const {
   auto host = Resolve(dosPath, &folderExists);
   if (!host) return FsResult::Fail(fsmsg::kPathNotFound);
   struct stat st {};
-  if (::stat(host->c_str(), &st) != 0) return errno == ENOENT ? Missing(folderExists) : FromErrno(errno);
+  if (::stat(host->c_str(), &st) != 0)
+    return errno == ENOENT ? Missing(folderExists) : FromErrno(errno);
   if (S_ISDIR(st.st_mode)) return FsResult::Fail(fsmsg::kAccessDenied);
   try {
     std::optional<std::string> read = ReadWholeFile(*host);

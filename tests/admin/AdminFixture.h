@@ -64,7 +64,8 @@ class AdminFixture : public ::testing::Test {
   // Names in the data folder, to see that a save left no temporary file behind.
   std::size_t DataFileCount() const {
     std::size_t count = 0;
-    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir / "c/MFW/DATA"))
+    for ([[maybe_unused]] const auto& entry :
+         std::filesystem::directory_iterator(dir / "c/MFW/DATA"))
       ++count;
     return count;
   }

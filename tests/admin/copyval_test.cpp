@@ -52,7 +52,7 @@ TEST_F(CopyValTest, ShowingStartsOnTheStoredFolderOrTheDataDrive) {
     const char* directory;
   };
   const Case cases[] = {
-      {"", "C:\\"},                        // nothing stored: the data folder's drive
+      {"", "C:\\"},  // nothing stored: the data folder's drive
       {"C:\\TRANSFER", "C:\\TRANSFER"},
       {"c:\\transfer\\gone", "C:\\TRANSFER"},  // the nearest folder that is there
       {"A:", "A:\\"},
@@ -123,6 +123,41 @@ TEST_F(CopyValTest, CopyToTheRootOfADriveWritesTheListStoresTheFolderAndRunsTheA
   EXPECT_EQ(dialog.Panel6(), " Copy to: A:\\");
 }
 
+TEST_F(CopyValTest, CopyWhileTheArchiverRunsDoesNothingAndNeitherDoesCancel) {
+  StoreBackupPath("C:\\TRANSFER");
+  launcher.pollsBeforeExit = 3;
+  CopyVal dialog(*ctx, launcher);
+  dialog.FormShow();
+  int presses = 0;
+  // The windows stay alive during the wait: the person presses Copy and Cancel again.
+  ExpectDiskette();
+  launcher.onStart = [&](const std::string&) {
+    dir.Write("c/TRANSFER/Remmast.zip", "PK");
+    ++presses;
+    EXPECT_TRUE(dialog.Busy());
+    dialog.OkBBClick();  // no second question, no second start
+    EXPECT_FALSE(dialog.CancelBBClick());
+  };
+  dialog.OkBBClick();
+  EXPECT_EQ(presses, 1);
+  EXPECT_EQ(launcher.calls.size(), 1u);
+  EXPECT_TRUE(dialog.CloseRequested());
+  EXPECT_EQ(dialog.RememberedTarget(), "C:\\TRANSFER");
+}
+
+TEST_F(CopyValTest, ADriveThatWentAwayStopsTheCopy) {
+  StoreBackupPath("A:");
+  CopyVal dialog(*ctx, launcher);
+  dialog.FormShow();
+  stdfs::remove_all(dir / "a");
+  ExpectDiskette();
+  ui.ExpectShow(MessageKind::Error, "Drive (A) is not ready.");
+  dialog.OkBBClick();
+  EXPECT_FALSE(stdfs::exists(Data("remlist.01")));
+  EXPECT_TRUE(launcher.calls.empty());
+  EXPECT_FALSE(dialog.CloseRequested());
+}
+
 TEST_F(CopyValTest, AnOldListThatCannotBeDeletedStopsTheCopy) {
   StoreBackupPath("C:\\TRANSFER");
   WriteData("Remlist.01", "an old list\r\n");
@@ -132,7 +167,8 @@ TEST_F(CopyValTest, AnOldListThatCannotBeDeletedStopsTheCopy) {
   ExpectDiskette();
   ui.ExpectShow(MessageKind::Warning,
                 "Warning!!  We were unable to delete the old file C:\\MFW\\DATA\\Remlist.01.\r\r"
-                "Please delete this file using windows explorer or \r\r" + std::string(kContact));
+                "Please delete this file using windows explorer or \r\r" +
+                    std::string(kContact));
   dialog.OkBBClick();
   EXPECT_EQ(ReadData("Remlist.01"), "an old list\r\n");
   EXPECT_TRUE(launcher.calls.empty());
@@ -141,14 +177,15 @@ TEST_F(CopyValTest, AnOldListThatCannotBeDeletedStopsTheCopy) {
 }
 
 TEST_F(CopyValTest, TheArchiveMustBeOneThisRunMade) {
-  constexpr const char* kNotCreated = "The zipped validation file, C:\\TRANSFER\\Remmast.zip was not created.";
+  constexpr const char* kNotCreated =
+      "The zipped validation file, C:\\TRANSFER\\Remmast.zip was not created.";
   constexpr const char* kFailed =
       "Pkzip25 reported an error (exit code 1) while creating the zipped validation file, "
       "C:\\TRANSFER\\Remmast.zip.";
   struct Case {
     const char* name;
-    bool stale;      // an archive from an earlier run is there
-    bool writes;     // the archiver replaces the archive
+    bool stale;   // an archive from an earlier run is there
+    bool writes;  // the archiver replaces the archive
     int exitCode;
     const char* message;  // nullptr: success, the dialog closes
   };
@@ -184,7 +221,9 @@ TEST_F(CopyValTest, TheArchiveMustBeOneThisRunMade) {
     EXPECT_GT(ui.processed, processed);  // the windows stayed alive during the wait
     EXPECT_EQ(dialog.CloseRequested(), c.message == nullptr);
     EXPECT_FALSE(ui.hourglass);
-    if (c.stale && !c.writes) EXPECT_EQ(dir.Read("c/TRANSFER/Remmast.zip"), "old archive");
+    if (c.stale && !c.writes) {
+      EXPECT_EQ(dir.Read("c/TRANSFER/Remmast.zip"), "old archive");
+    }
   }
 }
 
@@ -207,9 +246,10 @@ TEST_F(CopyValTest, AnArchiverThatCannotStartIsReportedAndTheDialogCloses) {
   CopyVal dialog(*ctx, launcher);
   dialog.FormShow();
   ExpectDiskette();
-  ui.ExpectShow(MessageKind::Plain,
-                "Unable to create process C:\\MFW\\pkzip25  -add  -span  C:\\TRANSFER\\Remmast.zip  "
-                "@C:\\MFW\\DATA\\Remlist.01");
+  ui.ExpectShow(
+      MessageKind::Plain,
+      "Unable to create process C:\\MFW\\pkzip25  -add  -span  C:\\TRANSFER\\Remmast.zip  "
+      "@C:\\MFW\\DATA\\Remlist.01");
   dialog.OkBBClick();
   EXPECT_TRUE(dialog.CloseRequested());
 }
@@ -223,7 +263,8 @@ TEST_F(CopyValTest, AListFileThatCannotBeWrittenStartsNothing) {
   ExpectDiskette();
   ui.ExpectShow(MessageKind::Error,
                 "We were unable to write the file Q:\\DATA\\remlist.01.\r\rThe system cannot find "
-                "the path specified." + std::string(kContact));
+                "the path specified." +
+                    std::string(kContact));
   dialog.OkBBClick();
   EXPECT_TRUE(launcher.calls.empty());
   EXPECT_FALSE(dialog.CloseRequested());

@@ -1,10 +1,9 @@
 // The Remote WSID Lookups logic over a real employee file and Remids in a temporary data folder.
 
-#include "admin/RemoteWsidLookups.h"
-
 #include <gtest/gtest.h>
 
 #include "admin/AdminFixture.h"
+#include "admin/RemoteWsidLookups.h"
 #include "data/FixedText.h"
 #include "platform/FileHold.h"
 
@@ -53,9 +52,10 @@ TEST_F(RemoteWsidLookupsTest, AMissingEmployeeIsDroppedOnYesAndKeptOnNo) {
   for (const Answer answer : {Answer::Yes, Answer::No}) {
     SCOPED_TRACE(answer == Answer::Yes ? "Yes" : "No");
     WriteData("Remids", "AB1234\r\nCDDBE \r\n");
-    ui.ExpectAsk(MessageKind::Question,
-                 "No employee record was found with employee code (1234). This will be deleted. OK?",
-                 answer);
+    ui.ExpectAsk(
+        MessageKind::Question,
+        "No employee record was found with employee code (1234). This will be deleted. OK?",
+        answer);
     RemoteWsidLookups w = Make();
     ASSERT_TRUE(w.FormActivate());
     if (answer == Answer::Yes) {
@@ -76,8 +76,8 @@ TEST_F(RemoteWsidLookupsTest, DamagedLinesLoseNothingTheyHold) {
   WriteData("Remids", "Q\r\n  DBE \r\n\x81Z\n\r\n");
   RemoteWsidLookups w = Make();
   ASSERT_TRUE(w.FormActivate());
-  EXPECT_EQ(Filled(w), (std::vector<Row>{{"Q", "", "All employees"},
-                                         {"\x81Z", "", "All employees"}}));
+  EXPECT_EQ(Filled(w),
+            (std::vector<Row>{{"Q", "", "All employees"}, {"\x81Z", "", "All employees"}}));
   // A later save writes the entries back as they were read, in grid order.
   w.OKBBClick("AA", "");
   w.SaveBBClick();
@@ -121,9 +121,9 @@ TEST_F(RemoteWsidLookupsTest, AddingSortsAndSaveWritesTheListAtOnce) {
   EXPECT_FALSE(w.ComboEnabled());
   w.OKBBClick("AA", "");
   w.OKBBClick("A", "");
-  EXPECT_EQ(Filled(w), (std::vector<Row>{{"A", "", "All employees"},
-                                         {"AA", "", "All employees"},
-                                         {"ZZ", "DBE", kDaniel}}));
+  EXPECT_EQ(Filled(w),
+            (std::vector<Row>{
+                {"A", "", "All employees"}, {"AA", "", "All employees"}, {"ZZ", "DBE", kDaniel}}));
   EXPECT_TRUE(w.SaveEnabled());
   const std::size_t files = DataFileCount();
   w.SaveBBClick();
@@ -143,13 +143,11 @@ TEST_F(RemoteWsidLookupsTest, AddRefusesWhatCannotBeAnEntry) {
   };
   const Case cases[] = {
       {" ", false, "", "Please enter a WSID.", RemoteWsidLookups::Focus::WsidEdit},
-      {"AB", false, "",
-       "An entry with the WSID of AB already exists with an employee code of ",
+      {"AB", false, "", "An entry with the WSID of AB already exists with an employee code of ",
        RemoteWsidLookups::Focus::WsidEdit},
       {"CD", false, "", "An entry with the WSID of CD already exists with an employee code of DBE",
        RemoteWsidLookups::Focus::WsidEdit},
-      {"EF", true, " ", "Please choose an employee code.",
-       RemoteWsidLookups::Focus::EmployeeCombo},
+      {"EF", true, " ", "Please choose an employee code.", RemoteWsidLookups::Focus::EmployeeCombo},
       {"EF", true, "XYZ", "Code XYZ  is not a valid employee code.",
        RemoteWsidLookups::Focus::EmployeeCombo},
       {"EF", true, "DBEXX", "Code DBEXX is not a valid employee code.",

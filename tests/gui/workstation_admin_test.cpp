@@ -96,8 +96,7 @@ std::vector<std::string> Column(QTableWidget* grid, int col) {
 class WorkstationAdminTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    harness.emplace(std::array<std::string, 6>{"461211", "N", "Marrowfield", "01", "Y", ""},
-                    false);
+    harness.emplace(std::array<std::string, 6>{"461211", "N", "Marrowfield", "01", "Y", ""}, false);
     MainWindowHarness& h = *harness;
     const std::string source = std::getenv("UPFOLD_SOURCE_DIR");
     const std::string build = std::getenv("UPFOLD_BINARY_DIR");
@@ -105,7 +104,8 @@ class WorkstationAdminTest : public ::testing::Test {
     const std::string command = "python3 '" + source + "/demo/install' --build '" + build + "' '" +
                                 demo.string() + "' >'" + (h.dir / "install.log") + "' 2>&1";
     ASSERT_EQ(std::system(command.c_str()), 0) << Slurp(h.dir / "install.log");
-    fs::copy_file(demo / "registry.reg", h.registry.FilePath(), fs::copy_options::overwrite_existing);
+    fs::copy_file(demo / "registry.reg", h.registry.FilePath(),
+                  fs::copy_options::overwrite_existing);
     h.main.SetConfigurationReader(
         [&h](RunValues& values) { return RegReader(h.registry, h.ui, "C:\\MFW", values); });
     ASSERT_TRUE(h.main.Create());
@@ -226,8 +226,8 @@ TEST_F(WorkstationAdminTest, CopyZipsTheDemoMasterFilesWithPkzip25) {
   EXPECT_EQ(testStatus, 0) << tested;
   EXPECT_NE(tested.find("No errors detected"), std::string::npos) << tested;
   // The packed files are the data folder's, byte for byte.
-  const auto [employees, extracted] = Shell("unzip -p '" + archive.string() + "' YEmpl.lf | cmp - '" +
-                                          Data("YEmpl.lf").string() + "'");
+  const auto [employees, extracted] = Shell(
+      "unzip -p '" + archive.string() + "' YEmpl.lf | cmp - '" + Data("YEmpl.lf").string() + "'");
   EXPECT_EQ(extracted, 0) << employees;
   EXPECT_EQ(h.registry.ReadString(Hive::LocalMachine, "\\Software\\Verrin\\Marrowfield\\Host",
                                   "MasterFileBackupPath"),

@@ -18,9 +18,13 @@ namespace upfold {
 
 namespace {
 
-bool SameNoCase(const std::string& a, const std::string& b) { return EqualsIgnoreAsciiCase(a, b); }
+bool SameNoCase(const std::string& a, const std::string& b) {
+  return EqualsIgnoreAsciiCase(a, b);
+}
 
-std::string Shown(const std::string& dosPath) { return Cp1252ToUtf8(dosPath); }
+std::string Shown(const std::string& dosPath) {
+  return Cp1252ToUtf8(dosPath);
+}
 
 std::string Trimmed(const std::string& text) {
   const auto first = text.find_first_not_of(" \t\r\n");
@@ -61,8 +65,8 @@ int ParseZipRequest(const std::vector<std::string>& args, const DosFs& fs, ZipRe
       std::string bytes;
       const FsResult read = fs.ReadFile(arg.substr(1), bytes);
       if (!read) {
-        err << "pkzip25: cannot read the list file " << Shown(arg.substr(1)) << ": "
-            << read.message << "\n";
+        err << "pkzip25: cannot read the list file " << Shown(arg.substr(1)) << ": " << read.message
+            << "\n";
         return kZipFailed;
       }
       std::size_t start = 0;
@@ -128,8 +132,8 @@ int MakeArchive(const ZipRequest& request, const DosFs& fs, std::ostream& out, s
     return kZipFailed;
   }
   const stdfs::path targetPath(*target);
-  const std::string temp = (targetPath.parent_path() / ("." + targetPath.filename().string() +
-                                                        "." + std::to_string(::getpid()) + ".tmp"))
+  const std::string temp = (targetPath.parent_path() / ("." + targetPath.filename().string() + "." +
+                                                        std::to_string(::getpid()) + ".tmp"))
                                .string();
   stdfs::remove(temp, ec);
 
@@ -153,7 +157,8 @@ int MakeArchive(const ZipRequest& request, const DosFs& fs, std::ostream& out, s
       stdfs::remove(temp, ec);
       return kZipFailed;
     }
-    if (member.modified != 0) zip_file_set_mtime(zip, static_cast<zip_uint64_t>(index), member.modified, 0);
+    if (member.modified != 0)
+      zip_file_set_mtime(zip, static_cast<zip_uint64_t>(index), member.modified, 0);
     out << "  Adding: " << member.name << "\n";
   }
   if (zip_close(zip) != 0) {

@@ -14,8 +14,8 @@ namespace upfold {
 class DosFs;
 
 struct ZipRequest {
-  std::string archive;              // DOS path
-  std::vector<std::string> files;   // DOS paths, from the list file and the command line
+  std::string archive;             // DOS path
+  std::vector<std::string> files;  // DOS paths, from the list file and the command line
 };
 
 inline constexpr int kZipOk = 0;

@@ -26,7 +26,8 @@ CopyValF::CopyValF(AppContext& ctx, ProcessLauncher& launcher, std::function<boo
   setModal(true);
 
   auto* layout = new QVBoxLayout(this);
-  auto* heading = new QLabel(QStringLiteral("Where do you want your validation files copied?"), this);
+  auto* heading =
+      new QLabel(QStringLiteral("Where do you want your validation files copied?"), this);
   QFont big = heading->font();
   big.setBold(true);
   heading->setFont(big);
@@ -86,7 +87,8 @@ CopyValF::CopyValF(AppContext& ctx, ProcessLauncher& launcher, std::function<boo
     Refresh();
   });
   connect(directories_, &QListWidget::itemActivated, this, [this](QListWidgetItem* item) {
-    if (!refreshing_ && item != nullptr) OpenDirectory(FromDisplayText(item->data(Qt::UserRole).toString()));
+    if (!refreshing_ && item != nullptr)
+      OpenDirectory(FromDisplayText(item->data(Qt::UserRole).toString()));
   });
   connect(ok, &QPushButton::clicked, this, [this, &ui] {
     Guarded(ui, [&] { logic_.OkBBClick(); });
@@ -94,8 +96,7 @@ CopyValF::CopyValF(AppContext& ctx, ProcessLauncher& launcher, std::function<boo
     if (logic_.CloseRequested()) accept();
   });
   connect(cancel, &QPushButton::clicked, this, [this] {
-    logic_.CancelBBClick();
-    reject();
+    if (logic_.CancelBBClick()) QDialog::reject();
   });
 
   SetWindowCreated();
@@ -104,6 +105,10 @@ CopyValF::CopyValF(AppContext& ctx, ProcessLauncher& launcher, std::function<boo
 void CopyValF::OpenDirectory(const std::string& dosDir) {
   Guarded(ctx_.ui, [&] { logic_.DirectoryListBox1Change(dosDir); });
   Refresh();
+}
+
+void CopyValF::reject() {
+  if (!logic_.Busy()) QDialog::reject();
 }
 
 void CopyValF::showEvent(QShowEvent* event) {
@@ -133,8 +138,8 @@ void CopyValF::Refresh() {
   directories_->clear();
   const QIcon folder = style()->standardIcon(QStyle::SP_DirIcon);
   for (const CopyVal::DirItem& entry : logic_.DirectoryItems()) {
-    auto* item = new QListWidgetItem(folder, QString(entry.level * 2, QLatin1Char(' ')) +
-                                                 ToDisplayText(entry.name));
+    auto* item = new QListWidgetItem(
+        folder, QString(entry.level * 2, QLatin1Char(' ')) + ToDisplayText(entry.name));
     item->setData(Qt::UserRole, ToDisplayText(entry.dosPath));
     directories_->addItem(item);
     if (entry.current) directories_->setCurrentItem(item);

@@ -32,6 +32,8 @@ class CopyValF : public QDialog {
   // Opens a folder of the directory list, as a double-click on it does.
   void OpenDirectory(const std::string& dosDir);
 
+  void reject() override;  // Escape and the close button: not while the archiver runs
+
  protected:
   void showEvent(QShowEvent* event) override;
   bool event(QEvent* event) override;

@@ -132,9 +132,18 @@ RemoteWsidLookupsF::RemoteWsidLookupsF(AppContext& ctx, VantroDM& dm, int& selec
   layout->addWidget(panel);
 
   Ui& ui = ctx_.ui;
-  connect(add, &QPushButton::clicked, this, [this, &ui] { Guarded(ui, [&] { logic_.AddBBClick(); }); Refresh(); });
-  connect(del, &QPushButton::clicked, this, [this, &ui] { Guarded(ui, [&] { logic_.DeleteBBClick(); }); Refresh(); });
-  connect(save_, &QPushButton::clicked, this, [this, &ui] { Guarded(ui, [&] { logic_.SaveBBClick(); }); Refresh(); });
+  connect(add, &QPushButton::clicked, this, [this, &ui] {
+    Guarded(ui, [&] { logic_.AddBBClick(); });
+    Refresh();
+  });
+  connect(del, &QPushButton::clicked, this, [this, &ui] {
+    Guarded(ui, [&] { logic_.DeleteBBClick(); });
+    Refresh();
+  });
+  connect(save_, &QPushButton::clicked, this, [this, &ui] {
+    Guarded(ui, [&] { logic_.SaveBBClick(); });
+    Refresh();
+  });
   connect(exit, &QPushButton::clicked, this, [this] { close(); });
   connect(ok, &QPushButton::clicked, this, [this, &ui] {
     Guarded(ui, [&] {
@@ -187,7 +196,8 @@ void RemoteWsidLookupsF::FillCombo() {
   auto* model = static_cast<QStandardItemModel*>(empCode_->model());
   model->setHorizontalHeaderLabels({"Emp Code", "Emp Name"});
   for (const auto& [code, name] : logic_.Employees())
-    model->appendRow({new QStandardItem(ToDisplayText(code)), new QStandardItem(ToDisplayText(name))});
+    model->appendRow(
+        {new QStandardItem(ToDisplayText(code)), new QStandardItem(ToDisplayText(name))});
   auto* view = static_cast<QTableView*>(empCode_->view());
   const int digit = view->fontMetrics().horizontalAdvance(QLatin1Char('0'));
   view->setColumnWidth(0, 10 * digit);
@@ -226,9 +236,14 @@ void RemoteWsidLookupsF::Refresh() {
   empName_->setText(ToDisplayText(logic_.NameLabel()));
   if (wasVisible != addPanel_->isVisible()) adjustSize();
   switch (logic_.TakeFocus()) {
-    case RemoteWsidLookups::Focus::WsidEdit: wsid_->setFocus(); break;
-    case RemoteWsidLookups::Focus::EmployeeCombo: empCode_->setFocus(); break;
-    case RemoteWsidLookups::Focus::None: break;
+    case RemoteWsidLookups::Focus::WsidEdit:
+      wsid_->setFocus();
+      break;
+    case RemoteWsidLookups::Focus::EmployeeCombo:
+      empCode_->setFocus();
+      break;
+    case RemoteWsidLookups::Focus::None:
+      break;
   }
   if (logic_.TakeDropDown()) {
     empCode_->setFocus();
@@ -253,6 +268,8 @@ void RemoteWsidLookupsF::closeEvent(QCloseEvent* event) {
   }
 }
 
-void RemoteWsidLookupsF::wheelEvent(QWheelEvent* event) { event->accept(); }
+void RemoteWsidLookupsF::wheelEvent(QWheelEvent* event) {
+  event->accept();
+}
 
 }  // namespace upfold

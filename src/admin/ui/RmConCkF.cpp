@@ -43,8 +43,8 @@ RmConCkF::RmConCkF(AppContext& ctx, int& selectedRow, QWidget* parent)
   bar->setObjectName("Panel3");
   auto* barLayout = new QHBoxLayout(bar);
   QPushButton* buttons[4];
-  const char* names[4][2] = {{"AddBB", "Add "}, {"DeleteBB", "Delete"}, {"SaveBB", "Save"},
-                             {"ExitBB", "Exit"}};
+  const char* names[4][2] = {
+      {"AddBB", "Add "}, {"DeleteBB", "Delete"}, {"SaveBB", "Save"}, {"ExitBB", "Exit"}};
   for (int i = 0; i < 4; ++i) {
     buttons[i] = new QPushButton(QString::fromLatin1(names[i][1]), bar);
     buttons[i]->setObjectName(names[i][0]);
@@ -88,8 +88,14 @@ RmConCkF::RmConCkF(AppContext& ctx, int& selectedRow, QWidget* parent)
     Refresh();
     wsid_->setFocus();
   });
-  connect(buttons[1], &QPushButton::clicked, this, [this, &ui] { Guarded(ui, [&] { logic_.DeleteBBClick(); }); Refresh(); });
-  connect(save_, &QPushButton::clicked, this, [this, &ui] { Guarded(ui, [&] { logic_.SaveBBClick(); }); Refresh(); });
+  connect(buttons[1], &QPushButton::clicked, this, [this, &ui] {
+    Guarded(ui, [&] { logic_.DeleteBBClick(); });
+    Refresh();
+  });
+  connect(save_, &QPushButton::clicked, this, [this, &ui] {
+    Guarded(ui, [&] { logic_.SaveBBClick(); });
+    Refresh();
+  });
   connect(buttons[3], &QPushButton::clicked, this, [this] { close(); });
   connect(ok, &QPushButton::clicked, this, [this, &ui] {
     Guarded(ui, [&] { logic_.OKBBClick(FromDisplayText(wsid_->text())); });
@@ -154,6 +160,8 @@ void RmConCkF::closeEvent(QCloseEvent* event) {
   }
 }
 
-void RmConCkF::wheelEvent(QWheelEvent* event) { event->accept(); }
+void RmConCkF::wheelEvent(QWheelEvent* event) {
+  event->accept();
+}
 
 }  // namespace upfold

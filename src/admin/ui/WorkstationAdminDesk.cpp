@@ -24,8 +24,8 @@ WorkstationAdminDesk::WorkstationAdminDesk(UpfoldMain& main, AppContext& ctx, Va
 }
 
 WorkstationAdminDesk::~WorkstationAdminDesk() {
-  for (MainCommand command : {MainCommand::RemoteWsidLookups, MainCommand::RemoteConflicts,
-                              MainCommand::ZipValidation})
+  for (MainCommand command :
+       {MainCommand::RemoteWsidLookups, MainCommand::RemoteConflicts, MainCommand::ZipValidation})
     main_.SetHandler(command, nullptr);
 }
 
@@ -42,9 +42,8 @@ void WorkstationAdminDesk::Remoteconflicts1Click() {
 }
 
 void WorkstationAdminDesk::Copymastervalidationfiles1Click() {
-  OpenDialog(ctx_.ui, true, [this] {
-    return std::make_unique<CopyValF>(ctx_, launcher_, terminating_, parent_);
-  });
+  OpenDialog(ctx_.ui, true,
+             [this] { return std::make_unique<CopyValF>(ctx_, launcher_, terminating_, parent_); });
 }
 
 }  // namespace upfold
