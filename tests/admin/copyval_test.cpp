@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <stdexcept>
 
-#include "admin/AdminFixture.h"
+#include "admin/WorkstationFixture.h"
 #include "platform/FileHold.h"
 #include "platform/Process.h"
 
@@ -26,7 +26,7 @@ constexpr const char* kList =
     "C:\\MFW\\DATA\\YTable.lf\r\nC:\\MFW\\DATA\\FSplit.lf\r\nC:\\MFW\\DATA\\Sysop.lc\r\n"
     "C:\\MFW\\DATA\\YClient.lf\r\nC:\\MFW\\DATA\\YCase.lf\r\n";
 
-class CopyValTest : public AdminFixture {
+class CopyValTest : public WorkstationFixture {
  protected:
   CopyValTest() {
     stdfs::create_directories(dir / "a");

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "admin/AdminFixture.h"
+#include "admin/WorkstationFixture.h"
 #include "admin/RemoteWsidLookups.h"
 #include "data/FixedText.h"
 #include "platform/FileHold.h"
@@ -13,7 +13,7 @@ namespace {
 using Row = RemoteWsidLookups::Row;
 constexpr const char* kDaniel = "Beaumont,Daniel";
 
-class RemoteWsidLookupsTest : public AdminFixture {
+class RemoteWsidLookupsTest : public WorkstationFixture {
  protected:
   RemoteWsidLookupsTest() {
     AddEmployee("DBE", "Daniel", "Beaumont");

@@ -4,13 +4,13 @@
 
 #include <gtest/gtest.h>
 
-#include "admin/AdminFixture.h"
+#include "admin/WorkstationFixture.h"
 #include "platform/FileHold.h"
 
 namespace upfold::test {
 namespace {
 
-class RmConCkTest : public AdminFixture {
+class RmConCkTest : public WorkstationFixture {
  protected:
   RmConCk Make() { return RmConCk(*ctx, selectedRow); }
   static std::vector<std::string> Filled(const RmConCk& w) {

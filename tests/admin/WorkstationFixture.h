@@ -27,9 +27,9 @@ namespace upfold::test {
 inline constexpr const char* kDosDevices =
     "\\System\\CurrentControlSet\\Control\\Session Manager\\DOS Devices";
 
-class AdminFixture : public ::testing::Test {
+class WorkstationFixture : public ::testing::Test {
  protected:
-  AdminFixture() {
+  WorkstationFixture() {
     std::filesystem::create_directories(dir / "c/MFW/DATA");
     registry.WriteString(Hive::LocalMachine, kDosDevices, "C:", dir / "c");
     registry.CreateKey(Hive::LocalMachine, kHostKey);
