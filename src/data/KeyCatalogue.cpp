@@ -55,6 +55,7 @@ const std::vector<LayoutKeys>& Catalogue() {
       {"Sysop1", {{{{"Btrindex"}}, kUnique}}},
       {"Print", {{{{"BtrIndex"}}, kUnique}, {{{"ReportNum"}}, kUnique}}},
       {"Fees", {{{{"Auto"}}, kUnique}, {{{"ClientCode"}, {"CaseSuffix"}, {"TrType"}}, kDup}}},
+      {"Clients", {{{{"Auto"}}, kUnique}, {{{"ClientCode"}}, kUnique}}},
       {"BPhases",
        {{{{"ClientCode"}, {"CaseSuffix"}, {"PhaseCode"}}, kUnique},
         {{{"ClientCode"}, {"CaseSuffix"}, {"PhaseCode"}}, kUnique}}},

@@ -8,7 +8,7 @@
 //   SIMPLECD 1 type code, transaction type, code.  Grates 1 rate type, code, rate-or-group
 //   flag, rate or group code.  FeeSplit 1 dummy client and case as one 14-byte segment,
 //   receptor client, receptor case.  STCHAR2 1 table name, suffix.  Sysop1 key 0 only.
-//   Print 1 report number.  Fees 1 client, case, transaction type.
+//   Print 1 report number.  Fees 1 client, case, transaction type.  Clients 1 client.
 //   BPhases has no auto-increment field: keys 0 and 1 are both its 16-byte key (client, case,
 //   phase code).
 // Transaction, description and fee files and the fee splits allow duplicates on keys 1-4;

@@ -37,7 +37,7 @@ std::span<const Layout> AllLayouts() {
       {"Grates", 24, Grates()},      {"FeeSplit", 40, FeeSplit()},
       {"STCHAR2", 2404, StChar2()},  {"Sysop1", 504, Sysop1()},
       {"Print", 97, Print()},        {"Fees", 80, Fees()},
-      {"BPhases", 33, BPhases()},
+      {"BPhases", 33, BPhases()},    {"Clients", 393, Clients()},
   };
   return kLayouts;
 }

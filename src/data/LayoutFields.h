@@ -20,6 +20,7 @@ std::span<const FieldDef> Description();  // TrDesc and RemBatchD alike
 std::span<const FieldDef> RemBatch();
 std::span<const FieldDef> Fees();
 std::span<const FieldDef> BPhases();
+std::span<const FieldDef> Clients();
 
 // LayoutFieldsMaster.cpp: master files and print settings.
 std::span<const FieldDef> YCase();

@@ -1,5 +1,5 @@
 // Field lists of the transaction files (host batch, remote batches, reject files), their
-// description files, and the files read only directly (Fee.lf/HFee.lf, BPhases.lf).
+// description files, and the files read only directly (Fee.lf/HFee.lf, BPhases.lf, YClient.lf).
 
 #include "data/LayoutFields.h"
 
@@ -76,6 +76,15 @@ constexpr FieldDef kBPhases[] = {
     {"Unused", 16, 4, kText},    {"HoursBudget", 20, 5, kText}, {"AmountBudget", 25, 8, kText},
 };
 
+// The client master YClient.lf, of which only the code and the name are read: the rest of
+// its 393 bytes is kept as it stands.
+constexpr FieldDef kClients[] = {
+    {"Auto", 0, 4, kAutoInc},
+    {"ClientCode", 4, 7, kText},
+    {"ClientName", 11, 40, kText},
+    {"Unused", 51, 342, kText},
+};
+
 }  // namespace
 
 std::span<const FieldDef> Batch() {
@@ -92,6 +101,9 @@ std::span<const FieldDef> Fees() {
 }
 std::span<const FieldDef> BPhases() {
   return kBPhases;
+}
+std::span<const FieldDef> Clients() {
+  return kClients;
 }
 
 }  // namespace upfold::layout_fields

@@ -43,6 +43,14 @@ struct FsResult {
   static FsResult Fail(std::string text) { return {false, std::move(text)}; }
 };
 
+// What tells one version of a file from another: a file replaced by a rename or rewritten
+// gets another stamp.
+struct FileStamp {
+  std::uint64_t device = 0, inode = 0, size = 0;
+  std::int64_t modifiedNs = 0;  // last-written time, nanoseconds
+  bool operator==(const FileStamp&) const = default;
+};
+
 struct DirEntry {
   std::string name;         // name as it stands on disk
   bool isDirectory = false;
@@ -87,6 +95,14 @@ class DosFs {
   FsResult DeleteFile(const std::string& dosPath) const;
   // One folder; its parent must exist.
   FsResult CreateDirectory(const std::string& dosPath) const;
+  // The whole file into bytes.
+  FsResult ReadFile(const std::string& dosPath, std::string& bytes) const;
+  // Writes a whole file, creating or replacing it: a temporary file in the same folder is
+  // flushed and renamed over the name, so that a reader or a crash sees the old contents or
+  // the new, never a mixture. The folder must exist; a held file is refused.
+  FsResult ReplaceFile(const std::string& dosPath, const std::string& bytes) const;
+  // nullopt when the file is not there.
+  std::optional<FileStamp> Stamp(const std::string& dosPath) const;
 
   // Entries of the folder of pattern whose names match its last component with the Windows
   // '?' and '*' rules ("*.*" matches every name), without "." and "..". Sorted by name,

@@ -9,6 +9,9 @@
 #include <cerrno>
 #include <cstring>
 
+#include <system_error>
+
+#include "platform/AtomicFile.h"
 #include "platform/DosFs.h"
 #include "platform/DosPath.h"
 #include "platform/FileHold.h"
@@ -238,6 +241,51 @@ FsResult DosFs::CreateDirectory(const std::string& dosPath) const {
   if (!IsValidDosName(LastName(dosPath, currentDir_))) return FsResult::Fail(fsmsg::kBadName);
   if (::mkdir(host->c_str(), 0777) == 0) return FsResult::Ok();
   return errno == EEXIST ? FsResult::Fail(fsmsg::kAlreadyExists) : FromErrno(errno);
+}
+
+FsResult DosFs::ReadFile(const std::string& dosPath, std::string& bytes) const {
+  bool folderExists = false;
+  auto host = Resolve(dosPath, &folderExists);
+  if (!host) return FsResult::Fail(fsmsg::kPathNotFound);
+  struct stat st {};
+  if (::stat(host->c_str(), &st) != 0)
+    return errno == ENOENT ? Missing(folderExists) : FromErrno(errno);
+  if (S_ISDIR(st.st_mode)) return FsResult::Fail(fsmsg::kAccessDenied);
+  try {
+    std::optional<std::string> read = ReadWholeFile(*host);
+    if (!read) return Missing(true);
+    bytes = std::move(*read);
+    return FsResult::Ok();
+  } catch (const std::system_error& error) {
+    return FromErrno(error.code().value());
+  }
+}
+
+FsResult DosFs::ReplaceFile(const std::string& dosPath, const std::string& bytes) const {
+  bool folderExists = false;
+  auto host = Resolve(dosPath, &folderExists);
+  if (!host || !folderExists) return FsResult::Fail(fsmsg::kPathNotFound);
+  if (!IsValidDosName(LastName(dosPath, currentDir_))) return FsResult::Fail(fsmsg::kBadName);
+  struct stat st {};
+  if (::lstat(host->c_str(), &st) == 0) {
+    if (S_ISDIR(st.st_mode)) return FsResult::Fail(fsmsg::kAccessDenied);
+    if (FileHold::IsHeld(*host)) return FsResult::Fail(fsmsg::kInUse);
+  }
+  try {
+    ReplaceFileAtomically(*host, bytes);
+    return FsResult::Ok();
+  } catch (const std::system_error& error) {
+    return FromErrno(error.code().value());
+  }
+}
+
+std::optional<FileStamp> DosFs::Stamp(const std::string& dosPath) const {
+  auto host = Resolve(dosPath, nullptr);
+  struct stat st {};
+  if (!host || ::stat(host->c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+  return FileStamp{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino),
+                   static_cast<std::uint64_t>(st.st_size),
+                   static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
 }
 
 }  // namespace upfold

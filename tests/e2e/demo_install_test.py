@@ -25,7 +25,7 @@ DATA_FILES = [
     ("MFW/DATA/YTable.lf", 144), ("MFW/DATA/YGrate.lf", 24), ("MFW/DATA/FSplit.lf", 40),
     ("MFW/DATA/TSC.lc", 2404), ("MFW/DATA/Sysop.lc", 504), ("MFW/DATA/BPhases.lf", 33),
     ("MFW/DATA/Fee.lf", 80), ("MFW/DATA/HFee.lf", 80), ("MFW/DATA/Print01.LC", 97),
-    ("MFW/Print.clo", 97),
+    ("MFW/Print.clo", 97), ("MFW/DATA/YClient.lf", 393),
     ("REMOTE/TRIN12.RME", 127), ("REMOTE/DESC12.RME", 91),
     ("REMOTE/TRIN23.RME", 127), ("REMOTE/DESC23.RME", 91),
     ("REMOTE/TRIN34.RME", 127), ("REMOTE/DESC34.RME", 91),
@@ -119,7 +119,7 @@ class DemoInstallTest(unittest.TestCase):
                     self.assertTrue(os.path.isfile(self.c(rel)), rel)
 
     def test_programs_and_stand_ins_are_in_the_program_folder(self):
-        for name in ("mfrec", "Brask.exe", "KVX"):
+        for name in ("mfrec", "pkzip25", "Brask.exe", "KVX"):
             with self.subTest(program=name):
                 self.assertTrue(os.access(self.c("MFW/" + name), os.X_OK))
         self.assertTrue(os.path.isfile(self.c("MFW/PDFREPXP.DLL")))

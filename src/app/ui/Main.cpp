@@ -15,6 +15,7 @@
 #include "admin/DelImpB.h"
 #include "admin/DelOldB.h"
 #include "admin/ui/DelOldBF.h"
+#include "admin/ui/WorkstationAdminDesk.h"
 #include "app/AppContext.h"
 #include "app/CommandLine.h"
 #include "app/UpfoldMain.h"
@@ -179,6 +180,10 @@ int main(int argc, char* argv[]) {
 
   // The batch viewers.
   upfold::ViewerDesk viewers(upfold, context, vantro, &window);
+
+  // Workstation administration: the WSID lists and the validation package.
+  upfold::WorkstationAdminDesk admin(upfold, context, vantro, launcher, &window,
+                                     [] { return terminateRequested; });
 
   window.show();
   // Also without a window manager (a bare X server): the first activation may start the import.
