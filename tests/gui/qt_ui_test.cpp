@@ -110,9 +110,9 @@ TEST(QtUiMessages, QuestionsAnswerWithTheButtonChosenAndEscapeChangesNothing) {
       QMessageBox* box = AsBox(dialog);
       EXPECT_EQ(box->windowTitle(), "Confirm");
       EXPECT_EQ(box->buttons().size(), c.buttons == Buttons::YesNoCancel ? 3 : 2);
-      EXPECT_EQ(static_cast<QAbstractButton*>(box->defaultButton()), box->button(c.buttons == Buttons::YesNoDefaultNo
-                                                      ? QMessageBox::No
-                                                      : QMessageBox::Yes));
+      EXPECT_EQ(
+          static_cast<QAbstractButton*>(box->defaultButton()),
+          box->button(c.buttons == Buttons::YesNoDefaultNo ? QMessageBox::No : QMessageBox::Yes));
       if (c.click != nullptr)
         test::ClickButton(box, c.click);
       else
@@ -200,9 +200,9 @@ TEST_F(QtUiFileDialog, StartsInTheDosFolderAndAnswersInDosPaths) {
     const QAbstractItemView* view = list;
     for (int col = 0; col < list->header()->count(); ++col) {
       EXPECT_EQ(list->header()->sectionResizeMode(col), QHeaderView::ResizeToContents) << col;
-      EXPECT_TRUE(
-          QTest::qWaitFor([&] { return list->columnWidth(col) >= view->sizeHintForColumn(col); }))
-          << col;
+      EXPECT_TRUE(QTest::qWaitFor([&] {
+        return list->columnWidth(col) >= view->sizeHintForColumn(col);
+      })) << col;
     }
     files->selectFile(QStringLiteral("\"TRIN01.RME\" \"trin02.rme\""));
     static_cast<QDialog*>(files)->accept();

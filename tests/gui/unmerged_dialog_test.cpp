@@ -127,7 +127,7 @@ TEST_F(UnMergedWindow, EscapeAndTheCloseBoxAfterAnyChoiceGiveTheExitOptionAndSto
     bool filesKept;
   };
   const Case cases[] = {
-      {0, Answer::No, true}, {2, Answer::No, true}, {3, Answer::No, true},
+      {0, Answer::No, true},   {2, Answer::No, true}, {3, Answer::No, true},
       {3, Answer::Yes, false}, {4, Answer::No, true},
   };
   for (const Case& c : cases) {
@@ -141,8 +141,8 @@ TEST_F(UnMergedWindow, EscapeAndTheCloseBoxAfterAnyChoiceGiveTheExitOptionAndSto
       dialog.show();
       const int width = dialog.width();
       if (c.option == kErase)
-        ui.ExpectAsk(MessageKind::Question,
-                     "Are you sure you want to erase the transaction batch?", c.erase);
+        ui.ExpectAsk(MessageKind::Question, "Are you sure you want to erase the transaction batch?",
+                     c.erase);
       ClickOn(dialog.Option(c.option));
       EXPECT_EQ(dialog.width(), width);
       if (away == Away::Escape)

@@ -230,8 +230,8 @@ TEST_F(VantroWindowTest, ACellTooNarrowForItsTextShowsItAsItsTooltip) {
 TEST_F(VantroWindowTest, HeadingsStayEmptyWhenTheRunStopsBeforeWritingThem) {
   std::filesystem::create_directories(dir / "c/MFW/DATA");
   registry.WriteString(Hive::LocalMachine,
-                       "System\\CurrentControlSet\\Control\\Session Manager\\DOS Devices", "C:",
-                       dir / "c");
+                       "System\\CurrentControlSet\\Control\\Session Manager\\DOS Devices",
+                       "C:", dir / "c");
   registry.CreateKey(Hive::LocalMachine, kHostKey);
   values.DataPath = "C:\\MFW\\DATA";
   values.PgmDir = "C:\\MFW";

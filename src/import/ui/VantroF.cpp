@@ -65,8 +65,7 @@ int HeadingWidth(const QHeaderView* header, const QFont& font, const QString& te
 
 // The headings use the header's font, made smaller where a heading would not fit its column
 // at the designed widths.
-void FitHeadingFont(QTableWidget* grid, const char* const* headings, const int* widths,
-                    int count) {
+void FitHeadingFont(QTableWidget* grid, const char* const* headings, const int* widths, int count) {
   QHeaderView* header = grid->horizontalHeader();
   QFont font = header->font();
   if (font.pointSizeF() <= 0) font.setPointSizeF(QFontInfo(font).pointSizeF());

@@ -83,9 +83,9 @@ UnMergedF::UnMergedF(AppContext& ctx, const std::string& batchName, const std::s
   // panel is as wide as its longest text from the start.
   int widestStatus = 0;
   for (int i = 0; i < static_cast<int>(kUnMergedCaptions.size()); ++i)
-    widestStatus = std::max(
-        widestStatus, panel6_->fontMetrics().horizontalAdvance(
-                          ToDisplayText(UnMerged::StatusText(i))));
+    widestStatus =
+        std::max(widestStatus,
+                 panel6_->fontMetrics().horizontalAdvance(ToDisplayText(UnMerged::StatusText(i))));
   for (QLabel* panel : {panel5, panel6_}) {
     panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     panel->setMargin(1);

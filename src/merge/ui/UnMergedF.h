@@ -3,9 +3,9 @@
 // and the person chooses what happens to it before anything is added. The logic (options,
 // status texts, the erase) lives in UnMerged; this window shows it.
 //
-// objectNames: UnMergedF (the dialog), UnMergedGB holding UnmergedM (read-only memo) and UnMergedRG (" Choose one ",
-// radio buttons UnMergedRG0..UnMergedRG4), OKBB, CancelBB, the status bar StatusBar with
-// Panel5 (data path) and Panel6 (the choice).
+// objectNames: UnMergedF (the dialog), UnMergedGB holding UnmergedM (read-only memo) and UnMergedRG
+// (" Choose one ", radio buttons UnMergedRG0..UnMergedRG4), OKBB, CancelBB, the status bar
+// StatusBar with Panel5 (data path) and Panel6 (the choice).
 
 #include <QDialog>
 #include <optional>

@@ -38,8 +38,7 @@ QPixmap GrabFramed(QWidget& window) {
   for (int i = 0; i < kSettleTries; ++i) {
     QTest::qWait(kSettleStepMs);
     QPixmap now = grab();
-    if (!now.isNull() && now.size() == frame().size() && now.toImage() == last)
-      return now;
+    if (!now.isNull() && now.size() == frame().size() && now.toImage() == last) return now;
     last = now.toImage();
   }
   return {};
@@ -57,10 +56,13 @@ bool SaveWindowPicture(QWidget& window, const std::filesystem::path& path) {
   std::filesystem::create_directories(path.parent_path());
   QPixmap picture;
   if (QGuiApplication::platformName() == QLatin1String("xcb")) {
-    // A window just restored from its icon is mapped again some time later.
-    QTest::qWaitFor([&] { return !window.isMinimized() && window.windowHandle() != nullptr &&
-                                 window.windowHandle()->isExposed(); },
-                    kFrameWaitMs);
+    // The window is mapped, and drawn, some time after it is shown.
+    QTest::qWaitFor(
+        [&] {
+          return !window.isMinimized() && window.windowHandle() != nullptr &&
+                 window.windowHandle()->isExposed();
+        },
+        kFrameWaitMs);
     picture = GrabFramed(window);
   }
   if (picture.isNull()) picture = window.grab();
