@@ -193,6 +193,8 @@ TEST_F(QtUiFileDialog, StartsInTheDosFolderAndAnswersInDosPaths) {
     EXPECT_EQ(files->directory().absolutePath(), QString::fromStdString(drive / "REMOTE"));
     EXPECT_EQ(files->fileMode(), QFileDialog::ExistingFiles);
     EXPECT_EQ(files->nameFilters(), QStringList{"Exported batches (Trin??.rme)"});
+    // Chosen before the folder is shown: once the name field has the focus it keeps its text.
+    files->selectFile(QStringLiteral("\"TRIN01.RME\" \"trin02.rme\""));
     // Name, size, type and date take the width of what they show.
     auto* list = files->findChild<QTreeView*>(QStringLiteral("treeView"));
     ASSERT_NE(list, nullptr);
@@ -204,7 +206,6 @@ TEST_F(QtUiFileDialog, StartsInTheDosFolderAndAnswersInDosPaths) {
         return list->columnWidth(col) >= view->sizeHintForColumn(col);
       })) << col;
     }
-    files->selectFile(QStringLiteral("\"TRIN01.RME\" \"trin02.rme\""));
     static_cast<QDialog*>(files)->accept();
   });
   OpenFilesRequest request;
