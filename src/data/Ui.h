@@ -13,7 +13,8 @@ enum class MessageKind { Plain, Information, Warning, Error, Question };
 
 enum class Answer { Yes, No, Cancel };
 
-// YesNoDefaultNo: a question whose Yes deletes or erases; Enter gives No and keeps the data.
+// The buttons of a question. YesNoDefaultNo is the Yes/No box of a question whose Yes deletes,
+// erases or undoes: No has the focus, so a stray Enter keeps the data.
 enum class Buttons { YesNo, YesNoCancel, YesNoDefaultNo };
 
 // The file-open dialog, in DOS paths.
@@ -31,7 +32,8 @@ class Ui {
 
   // A message box with OK. Plain is the untitled ShowMessage box.
   virtual void Show(MessageKind kind, const std::string& text) = 0;
-  // A confirmation: Yes/No, or Yes/No/Cancel. kind is usually Question.
+  // A confirmation: Yes/No, or Yes/No/Cancel. kind is usually Question. Escape and the close
+  // box answer No (Cancel when there is one).
   virtual Answer Ask(MessageKind kind, const std::string& text, Buttons buttons) = 0;
 
   virtual void HourglassCursor() = 0;
@@ -50,6 +52,10 @@ class Ui {
   void Error(const std::string& text) { Show(MessageKind::Error, text); }
   bool Confirm(const std::string& text) {
     return Ask(MessageKind::Question, text, Buttons::YesNo) == Answer::Yes;
+  }
+  // A question whose Yes deletes, erases or undoes: the focus starts on No.
+  bool ConfirmDestructive(const std::string& text) {
+    return Ask(MessageKind::Question, text, Buttons::YesNoDefaultNo) == Answer::Yes;
   }
 };
 

@@ -143,8 +143,8 @@ std::optional<std::string> BatchSelection::ExamineFile(const std::string& chosen
   try {
     if (remote.IsEmpty()) {
       remote.Close();
-      if (ui.Confirm("This remote batch named  " + path +
-                     ", is empty. Do you want to delete it?")) {
+      if (ui.ConfirmDestructive("This remote batch named  " + path +
+                                ", is empty. Do you want to delete it?")) {
         if (!ctx_.fs.DeleteFile(path)) {
           ui.Plain("Unable to delete " + path);
           return std::nullopt;

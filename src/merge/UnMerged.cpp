@@ -1,6 +1,7 @@
 #include "merge/UnMerged.h"
 
 #include <cstring>
+#include <iterator>
 #include <utility>
 
 #include "app/AppContext.h"
@@ -19,6 +20,11 @@ const char* const kStatusTexts[] = {"Print and Merge", "", "Append", "Erase the 
 
 UnMerged::UnMerged(AppContext& ctx, std::string batchName, std::string batchDate)
     : ctx_(ctx), batchName_(std::move(batchName)), batchDate_(std::move(batchDate)) {}
+
+std::string UnMerged::StatusText(int position) {
+  if (position < 0 || position >= static_cast<int>(std::size(kStatusTexts))) return {};
+  return kStatusTexts[position];
+}
 
 std::string UnMerged::DataPathText() const {
   return "Data path: " + ctx_.values.DataPath;
@@ -43,7 +49,7 @@ std::string UnMerged::Choose(int position) {
   outcome_.choice = position;
   if (position == kPrintAndMerge || position == kAppend) outcome_.stop = false;
   if (position == kErase &&
-      ctx_.ui.Confirm("Are you sure you want to erase the transaction batch?")) {
+      ctx_.ui.ConfirmDestructive("Are you sure you want to erase the transaction batch?")) {
     const std::string stem = ctx_.values.DataPath + "\\";
     const std::string& ws = ctx_.values.WSID;
     // A file already gone counts as erased, so choosing "Erase" twice does not stop the import.

@@ -25,6 +25,8 @@ class UnMerged {
   std::vector<std::string> MemoLines() const;
   // The option that can never be chosen: the first whose caption holds "(".
   static int DisabledOption();
+  // The status text of an option ("" for one without, or outside the list).
+  static std::string StatusText(int position);
 
   // An option was chosen; the status text to show (empty: leave the panel as it is). Erase
   // asks first and deletes both host files on Yes.

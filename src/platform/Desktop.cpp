@@ -160,4 +160,10 @@ EnumResult XDesktop::EnumWindows(const std::function<bool(const TopLevelWindow&)
   return {};
 }
 
+bool XDisplayReachable(const std::string& displayName) {
+  std::unique_ptr<xcb_connection_t, decltype(&xcb_disconnect)> conn(
+      xcb_connect(displayName.empty() ? nullptr : displayName.c_str(), nullptr), &xcb_disconnect);
+  return conn && xcb_connection_has_error(conn.get()) == 0;
+}
+
 }  // namespace upfold

@@ -41,6 +41,9 @@ class XDesktop final : public Desktop {
   std::string displayName_;
 };
 
+// True when an X server answers on displayName, or on DISPLAY when it is empty.
+bool XDisplayReachable(const std::string& displayName = {});
+
 // For tests: the listed windows in order, or a failure with the given text.
 class FakeDesktop final : public Desktop {
  public:

@@ -46,6 +46,7 @@
 #include "print/ui/PrntDefF.h"
 #include "print/ui/QtPrintChoicesAsker.h"
 #include "support/gui/MainWindowHarness.h"
+#include "support/gui/WindowPicture.h"
 
 namespace upfold::test {
 namespace {
@@ -212,6 +213,10 @@ class ImportDemoTest : public ::testing::Test {
     shown.shape1Visible = window->findChild<QWidget*>("Shape1")->isVisible();
     shown.width = window->width();
     shown.title = window->windowTitle();
+    if (keepPicture) {
+      const fs::path picture = PicturePath("results-window");
+      EXPECT_TRUE(SaveWindowPicture(*window, picture)) << "could not write " << picture;
+    }
     // The same activation again (a message box closing, say), or the window restored from its
     // icon, must not start a second run (it would meet the renamed batches).
     const ResultsRun* run = window->Results();
@@ -224,16 +229,6 @@ class ImportDemoTest : public ::testing::Test {
     QTest::qWait(20);
     EXPECT_EQ(window->Results(), run);
     EXPECT_TRUE(window->RunFinished());
-
-    if (!keepPicture) return;
-    const char* artifacts = std::getenv("UPFOLD_SCREENSHOT");
-    const fs::path picture =
-        artifacts != nullptr && *artifacts != '\0'
-            ? fs::path(artifacts)
-            : fs::path(std::getenv("UPFOLD_BINARY_DIR")) / "artifacts" / "results-window.png";
-    fs::create_directories(picture.parent_path());
-    EXPECT_TRUE(window->grab().save(QString::fromStdString(picture.string())))
-        << "could not write " << picture;
   }
 
   std::vector<std::map<std::string, std::string>> Records(const std::string& dosPath,

@@ -5,7 +5,11 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QFileDialog>
+#include <QHeaderView>
 #include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+#include <QTreeView>
 
 #include "platform/Registry.h"
 #include "platform/TextEncoding.h"
@@ -97,6 +101,9 @@ TEST(QtUiMessages, QuestionsAnswerWithTheButtonChosenAndEscapeChangesNothing) {
       {Buttons::YesNoCancel, "No", Answer::No},
       {Buttons::YesNoCancel, "Cancel", Answer::Cancel},
       {Buttons::YesNoCancel, nullptr, Answer::Cancel},
+      {Buttons::YesNoDefaultNo, "Yes", Answer::Yes},
+      {Buttons::YesNoDefaultNo, "No", Answer::No},
+      {Buttons::YesNoDefaultNo, nullptr, Answer::No},
   };
   QtUi ui(nullptr);
   for (const Case& c : cases) {
@@ -104,7 +111,10 @@ TEST(QtUiMessages, QuestionsAnswerWithTheButtonChosenAndEscapeChangesNothing) {
     script.Then([&](QWidget* dialog) {
       QMessageBox* box = AsBox(dialog);
       EXPECT_EQ(box->windowTitle(), "Confirm");
-      EXPECT_EQ(box->buttons().size(), c.buttons == Buttons::YesNo ? 2 : 3);
+      EXPECT_EQ(box->buttons().size(), c.buttons == Buttons::YesNoCancel ? 3 : 2);
+      EXPECT_EQ(
+          static_cast<QAbstractButton*>(box->defaultButton()),
+          box->button(c.buttons == Buttons::YesNoDefaultNo ? QMessageBox::No : QMessageBox::Yes));
       if (c.click != nullptr)
         test::ClickButton(box, c.click);
       else
@@ -112,6 +122,28 @@ TEST(QtUiMessages, QuestionsAnswerWithTheButtonChosenAndEscapeChangesNothing) {
     });
     EXPECT_EQ(ui.Ask(MessageKind::Question, "Delete it?", c.buttons), c.answer)
         << (c.click ? c.click : "Escape");
+  }
+}
+
+// Under a window manager the title shares the title bar with the window's icon and buttons;
+// a box with a short text is still wide enough for all of it.
+TEST(QtUiMessages, BoxesWithShortTextsAreWideEnoughForTheirTitle) {
+  QtUi ui(nullptr);
+  for (MessageKind kind : {MessageKind::Plain, MessageKind::Error, MessageKind::Question}) {
+    ModalScript script;
+    script.Then([](QWidget* dialog) {
+      QMessageBox* box = AsBox(dialog);
+      QFont bold = QApplication::font("QMdiSubWindowTitleBar");
+      bold.setBold(true);
+      const int title = QFontMetrics(bold).horizontalAdvance(box->windowTitle());
+      EXPECT_GE(box->width(), title + 100) << box->windowTitle().toStdString();
+      EXPECT_GE(box->width(), MessageBoxTitleWidth(box->windowTitle()));
+      box->reject();
+    });
+    if (kind == MessageKind::Question)
+      ui.Ask(kind, "Ok?", Buttons::YesNo);
+    else
+      ui.Show(kind, "Ok.");
   }
 }
 
@@ -161,7 +193,19 @@ TEST_F(QtUiFileDialog, StartsInTheDosFolderAndAnswersInDosPaths) {
     EXPECT_EQ(files->directory().absolutePath(), QString::fromStdString(drive / "REMOTE"));
     EXPECT_EQ(files->fileMode(), QFileDialog::ExistingFiles);
     EXPECT_EQ(files->nameFilters(), QStringList{"Exported batches (Trin??.rme)"});
+    // Chosen before the folder is shown: once the name field has the focus it keeps its text.
     files->selectFile(QStringLiteral("\"TRIN01.RME\" \"trin02.rme\""));
+    // Name, size, type and date take the width of what they show.
+    auto* list = files->findChild<QTreeView*>(QStringLiteral("treeView"));
+    ASSERT_NE(list, nullptr);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return list->model()->rowCount(list->rootIndex()) >= 2; }));
+    const QAbstractItemView* view = list;
+    for (int col = 0; col < list->header()->count(); ++col) {
+      EXPECT_EQ(list->header()->sectionResizeMode(col), QHeaderView::ResizeToContents) << col;
+      EXPECT_TRUE(QTest::qWaitFor([&] {
+        return list->columnWidth(col) >= view->sizeHintForColumn(col);
+      })) << col;
+    }
     static_cast<QDialog*>(files)->accept();
   });
   OpenFilesRequest request;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QGroupBox>
 #include <QLabel>
 #include <QListWidget>
@@ -192,8 +193,37 @@ TEST(UpfoldWindow, ShowingSizesTheClientAreaAndEnablesBackupDeletion) {
   const QWidget* bar = w.Find<QWidget>("ToolBar1");
   const QRect box = w.Find<QGroupBox>("ProcessGB")->geometry();
   const QSize client = w.window.centralWidget()->size();
-  EXPECT_EQ(client.width(), bar->x() + bar->width() + 2);
+  // The tool bar's own width: its buttons side by side.
+  EXPECT_EQ(client.width(), bar->x() + bar->sizeHint().width() + 2);
   EXPECT_EQ(client.height(), box.y() + box.height() + std::lround(box.height() * 0.67));
+  w.window.close();
+}
+
+// Enlarged or maximised, the window keeps its contents laid out: the tool bar across the top
+// with its buttons at the left, the title centred, the import box across.
+TEST(UpfoldWindow, ContentsFollowTheWindowsWidth) {
+  MainWindow w(kGood);
+  w.window.show();
+  const QWidget* bar = w.Find<QWidget>("ToolBar1");
+  const QWidget* exit = w.Find<QWidget>("ExitSB");
+  const int exitX = exit->x();
+  for (int extra : {0, 400}) {
+    SCOPED_TRACE(extra);
+    w.window.resize(w.window.width() + extra, w.window.height() + extra / 2);
+    QCoreApplication::processEvents();
+    const QRect client = w.window.centralWidget()->rect();
+    EXPECT_EQ(bar->geometry().left(), 0);
+    EXPECT_EQ(bar->width(), client.width());
+    EXPECT_EQ(exit->x(), exitX);
+    const QLabel* title = w.Find<QLabel>("TitleLabel");
+    EXPECT_EQ(title->geometry().center().x(), client.center().x());
+    EXPECT_EQ(title->alignment() & Qt::AlignHCenter, Qt::AlignHCenter);
+    for (const char* across : {"ProcessGB", "ProgressText"}) {
+      const QRect r = w.Find<QWidget>(across)->geometry();
+      EXPECT_EQ(r.left(), client.right() - r.right()) << across;
+      EXPECT_GT(r.width(), client.width() * 9 / 10) << across;
+    }
+  }
   w.window.close();
 }
 

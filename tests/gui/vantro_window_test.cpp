@@ -6,10 +6,14 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QStyle>
 #include <QTableWidget>
+#include <QTest>
+#include <filesystem>
 #include <numeric>
 
 #include "app/AppContext.h"
+#include "app/HostRegistry.h"
 #include "import/VantroDM.h"
 #include "import/ui/VantroF.h"
 #include "platform/Clock.h"
@@ -183,6 +187,76 @@ TEST_F(VantroWindowTest, WarningGridsAreCentredAloneAndSideBySideTogether) {
       EXPECT_EQ(cases->item(0, 0)->text(), QStringLiteral("QUINCEY"));
     }
   }
+}
+
+// Every heading of the three grids, in the header's font and with the style's margin on either
+// side, within its column at the designed widths.
+TEST_F(VantroWindowTest, EveryHeadingFitsItsColumn) {
+  window.SetFileRowCount(1);
+  for (int col = 0; col < 5; ++col) window.SetFileCell(col, 0, kFileSGHeadings[col]);
+  window.AddPhaseWarning({"HARWOOD", "      1", "CT", "10 hrs", "9.00 hrs"});
+  window.AddCaseWarning({"QUINCEY", "      2", "$3000.00", "$2705.00"});
+  for (const char* name : {"FileSG", "BudgetPhaseSG", "CaseBudgetSG"}) {
+    QTableWidget* grid = Grid(name);
+    const QHeaderView* header = grid->horizontalHeader();
+    const int padding = 2 * header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+    for (int col = 0; col < grid->columnCount(); ++col) {
+      const QString heading = grid->horizontalHeaderItem(col)->text();
+      ASSERT_FALSE(heading.isEmpty()) << name << " " << col;
+      EXPECT_LE(header->fontMetrics().horizontalAdvance(heading) + padding, grid->columnWidth(col))
+          << name << ": \"" << heading.toStdString() << "\" in " << header->font().pointSizeF()
+          << " pt";
+    }
+  }
+}
+
+TEST_F(VantroWindowTest, ACellTooNarrowForItsTextShowsItAsItsTooltip) {
+  const std::string longPath = "C:\\MARROWFIELD\\REMOTE\\WORKSTATIONS\\EAST WING\\TRIN23.001";
+  window.SetFileRowCount(2);
+  window.SetFileCell(4, 1, longPath);
+  window.SetFileCell(1, 1, "12");
+  window.AddPhaseWarning({"HARWOOD", "      1", "CT", "10000000000.00 hrs", "9.00 hrs"});
+  EXPECT_EQ(Grid("FileSG")->item(0, 4)->toolTip(), QString::fromStdString(longPath));
+  EXPECT_EQ(Grid("FileSG")->item(0, 1)->toolTip(), QString());
+  EXPECT_EQ(Grid("BudgetPhaseSG")->item(0, 3)->toolTip(), QStringLiteral("10000000000.00 hrs"));
+  EXPECT_EQ(Grid("BudgetPhaseSG")->item(0, 0)->toolTip(), QString());
+  // A shorter text in the same cell takes the tooltip away.
+  window.SetFileCell(4, 1, "Not renamed");
+  EXPECT_EQ(Grid("FileSG")->item(0, 4)->toolTip(), QString());
+}
+
+// A run that stops before it writes the headings (here: the host batch is missing) leaves the
+// heading row empty, never the header's own column numbers.
+TEST_F(VantroWindowTest, HeadingsStayEmptyWhenTheRunStopsBeforeWritingThem) {
+  std::filesystem::create_directories(dir / "c/MFW/DATA");
+  registry.WriteString(Hive::LocalMachine,
+                       "System\\CurrentControlSet\\Control\\Session Manager\\DOS Devices",
+                       "C:", dir / "c");
+  registry.CreateKey(Hive::LocalMachine, kHostKey);
+  values.DataPath = "C:\\MFW\\DATA";
+  values.PgmDir = "C:\\MFW";
+  values.WSID = "01";
+  ImportRequest request;
+  request.selectedRemoteFiles = {"C:\\REMOTE\\TRIN12.RME  1 recs"};
+  request.remoteFiles = {"C:\\REMOTE\\TRIN12.RME"};
+  window.SetRequest(request);
+  ui.ExpectShow(MessageKind::Error,
+                std::string("The file C:\\MFW\\DATA\\Trin01.s is missing.\r\rRemote processing "
+                            "can't be run without this file.") +
+                    kContactLine);
+  ui.ExpectShow(MessageKind::Information, "Warning!\r\rVantro is done - there have been errors.");
+  window.show();
+  window.activateWindow();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return window.RunFinished(); }));
+
+  for (const char* name : {"FileSG", "BudgetPhaseSG", "CaseBudgetSG"}) {
+    const QTableWidget* grid = Grid(name);
+    for (int col = 0; col < grid->columnCount(); ++col)
+      EXPECT_EQ(grid->model()->headerData(col, Qt::Horizontal).toString(), QString())
+          << name << " " << col;
+  }
+  for (int col = 0; col < 5; ++col) EXPECT_EQ(window.FileCell(col, 0), "") << col;
+  window.close();
 }
 
 }  // namespace

@@ -102,7 +102,7 @@ TEST_F(SelectionTest, AnEmptyBatchIsDeletedWithItsDescriptionsOnlyWhenThePersonA
     ui.ExpectAsk(MessageKind::Question,
                  "This remote batch named  C:\\REMOTE\\TRINEE.RME, is empty. Do you want to "
                  "delete it?",
-                 answer);
+                 answer, Buttons::YesNoDefaultNo);
     EXPECT_FALSE(selection.FindRemBatch());
     EXPECT_EQ(HostExists("REMOTE/TRINEE.RME"), answer == Answer::No);
     EXPECT_EQ(HostExists("REMOTE/DESCEE.RME"), answer == Answer::No);

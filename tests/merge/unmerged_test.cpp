@@ -75,7 +75,7 @@ TEST_F(UnMergedTest, CancelIsTheExitOptionWithTheStopFlag) {
 }
 
 TEST_F(UnMergedTest, EraseDeletesBothHostFilesOnlyWhenConfirmed) {
-  ui.ExpectAsk(MessageKind::Question, kEraseQuestion, Answer::No);
+  ui.ExpectAsk(MessageKind::Question, kEraseQuestion, Answer::No, Buttons::YesNoDefaultNo);
   EXPECT_EQ(dialog.Choose(kErase), "Erase the current batch");
   EXPECT_TRUE(dialog.Outcome().stop);
   EXPECT_TRUE(HostExists("MFW/DATA/Trin01.s"));

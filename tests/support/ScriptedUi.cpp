@@ -30,15 +30,17 @@ ScriptedUi::~ScriptedUi() {
 }
 
 void ScriptedUi::ExpectShow(MessageKind kind, std::string text) {
-  steps_.push_back({StepType::Show, kind, std::move(text), Answer::No, {}});
+  steps_.push_back({StepType::Show, kind, std::move(text), Answer::No, {}, std::nullopt});
 }
 
-void ScriptedUi::ExpectAsk(MessageKind kind, std::string text, Answer answer) {
-  steps_.push_back({StepType::Ask, kind, std::move(text), answer, {}});
+void ScriptedUi::ExpectAsk(MessageKind kind, std::string text, Answer answer,
+                           std::optional<Buttons> buttons) {
+  steps_.push_back({StepType::Ask, kind, std::move(text), answer, {}, buttons});
 }
 
 void ScriptedUi::ExpectOpenFiles(std::vector<std::string> dosPaths) {
-  steps_.push_back({StepType::OpenFiles, MessageKind::Plain, {}, Answer::No, std::move(dosPaths)});
+  steps_.push_back(
+      {StepType::OpenFiles, MessageKind::Plain, {}, Answer::No, std::move(dosPaths), std::nullopt});
 }
 
 void ScriptedUi::Show(MessageKind kind, const std::string& text) {
@@ -53,7 +55,7 @@ void ScriptedUi::Show(MessageKind kind, const std::string& text) {
   steps_.pop_front();
 }
 
-Answer ScriptedUi::Ask(MessageKind kind, const std::string& text, Buttons) {
+Answer ScriptedUi::Ask(MessageKind kind, const std::string& text, Buttons buttons) {
   if (steps_.empty() || steps_.front().type != StepType::Ask || steps_.front().kind != kind ||
       steps_.front().text != text) {
     ADD_FAILURE() << "unexpected question: [" << KindName(kind) << "] " << Visible(text)
@@ -62,7 +64,11 @@ Answer ScriptedUi::Ask(MessageKind kind, const std::string& text, Buttons) {
                                            "] " + Visible(steps_.front().text));
     return Answer::No;
   }
-  Answer a = steps_.front().answer;
+  const Step& step = steps_.front();
+  if (step.buttons && *step.buttons != buttons)
+    ADD_FAILURE() << "question asked with other buttons (" << static_cast<int>(buttons)
+                  << " instead of " << static_cast<int>(*step.buttons) << "): " << Visible(text);
+  Answer a = step.answer;
   steps_.pop_front();
   return a;
 }

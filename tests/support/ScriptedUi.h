@@ -3,6 +3,7 @@
 // Expect...; anything else fails the test. Questions get the scripted answer.
 
 #include <deque>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,7 +16,9 @@ class ScriptedUi : public Ui {
   ~ScriptedUi() override;  // fails the test when expected steps were not used
 
   void ExpectShow(MessageKind kind, std::string text);
-  void ExpectAsk(MessageKind kind, std::string text, Answer answer);
+  // buttons: when given, the question must be asked with exactly these buttons.
+  void ExpectAsk(MessageKind kind, std::string text, Answer answer,
+                 std::optional<Buttons> buttons = std::nullopt);
   void ExpectOpenFiles(std::vector<std::string> dosPaths);  // empty: cancelled
 
   void Show(MessageKind kind, const std::string& text) override;
@@ -39,6 +42,7 @@ class ScriptedUi : public Ui {
     std::string text;
     Answer answer = Answer::No;
     std::vector<std::string> files;
+    std::optional<Buttons> buttons;
   };
   std::deque<Step> steps_;
 };

@@ -1,7 +1,8 @@
 // upfold DATE DIAG NAME WSID CONFLICTS AUTOSTART: the desktop program, started by the suite's
 // main menu. Exit status 0 after the main window has closed, 1 when the program was refused
-// at start (bad working date, no office, unreadable configuration) or a file it cannot do
-// without failed (the windows close in order first).
+// at start (bad working date, no office, unreadable configuration, no display) or a file it
+// cannot do without failed (the windows close in order first). --help and --version need no
+// display.
 
 #include <sys/socket.h>
 #include <unistd.h>
@@ -11,6 +12,8 @@
 #include <QTimer>
 #include <clocale>
 #include <csignal>
+#include <cstdio>
+#include <string_view>
 
 #include "admin/DelImpB.h"
 #include "admin/DelOldB.h"
@@ -42,6 +45,41 @@
 #include "viewers/ui/ViewerDesk.h"
 
 namespace {
+
+constexpr const char* kUsage =
+    "Usage: upfold DATE DIAG NAME WSID CONFLICTS AUTOSTART\n"
+    "The desktop program of the remote import, started by Marrowfield's main menu from its\n"
+    "program folder (the templates and helper programs sit beside it).\n"
+    "\n"
+    "  DATE       working date YYMMDD, YY counted from 1980 (11 December 2026 is 461211)\n"
+    "  DIAG       G, X or R switches on diagnostic messages\n"
+    "  NAME       the product name shown in About\n"
+    "  WSID       this workstation's ID (its first two characters)\n"
+    "  CONFLICTS  Y enables the conflict-check permissions\n"
+    "  AUTOSTART  X starts an import at once\n"
+    "  --help     this text\n"
+    "  --version  the program's version\n"
+    "\n"
+    "The registry is the file named by MARROWFIELD_REGISTRY, else\n"
+    "$XDG_CONFIG_HOME/marrowfield/registry.reg. The program needs a display; upfold-import\n"
+    "imports remote batches without windows.\n"
+    "\n"
+    "Exit status: 0 when the window is closed, 1 when the start is refused.\n";
+
+constexpr const char* kNoDisplay =
+    "upfold: no display to show its windows on; upfold-import imports remote batches without "
+    "windows.\n";
+
+// Whether Qt will find a screen. Without one it would abort; a platform that needs no display
+// (offscreen, say) may be asked for through QT_QPA_PLATFORM.
+bool DisplayAvailable() {
+  const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+  const bool x = platform.isEmpty() || platform.startsWith("xcb");
+  const bool wayland = platform.isEmpty() || platform.startsWith("wayland");
+  if (!x && !wayland) return true;
+  if (x && upfold::XDisplayReachable()) return true;
+  return wayland && !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+}
 
 int terminateSignalPipe[2] = {-1, -1};
 bool terminateRequested = false;
@@ -86,6 +124,22 @@ void CloseOnTerminateSignal(QApplication& app, upfold::UpfoldF& window) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
+  // The main menu's first parameter is a date, never one of these.
+  if (argc >= 2) {
+    const std::string_view first = argv[1];
+    if (first == "--help") {
+      std::fputs(kUsage, stdout);
+      return 0;
+    }
+    if (first == "--version") {
+      std::printf("upfold %s\n", UPFOLD_VERSION);
+      return 0;
+    }
+  }
+  if (!DisplayAvailable()) {
+    std::fputs(kNoDisplay, stderr);
+    return 1;
+  }
   // Taken before Qt removes the arguments it recognises as its own.
   const std::array<std::string, 6> parameters = upfold::StartParameters(argc, argv);
   QApplication app(argc, argv);

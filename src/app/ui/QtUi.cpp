@@ -2,8 +2,12 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QGridLayout>
+#include <QHeaderView>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSpacerItem>
+#include <QTreeView>
 #include <QUrl>
 #include <optional>
 
@@ -54,7 +58,39 @@ BoxLook LookOf(MessageKind kind) {
   return {QMessageBox::NoIcon, UpfoldMain::kApplicationTitle};
 }
 
+// What a window manager's title bar takes beside the title: the window's icon and its
+// buttons, with their margins.
+constexpr int kTitleBarExtra = 130;
+
+// Qt leaves only a little room beside the title; under a window manager with its title-bar
+// buttons a short text would squeeze the title. A spacer across the box's layout holds the
+// box at least that wide.
+void FitTitle(QMessageBox& box) {
+  auto* grid = qobject_cast<QGridLayout*>(box.layout());
+  if (grid == nullptr) return;
+  grid->addItem(new QSpacerItem(MessageBoxTitleWidth(box.windowTitle()), 0, QSizePolicy::Fixed,
+                                QSizePolicy::Minimum),
+                grid->rowCount(), 0, 1, grid->columnCount());
+}
+
+// The columns of the dialog's file list (name, size, type, date) take the width of their
+// contents, which come in after the folder has been read.
+void FitFileColumns(QFileDialog& dialog) {
+  auto* list = dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
+  if (list == nullptr) return;
+  QHeaderView* header = list->header();
+  header->setStretchLastSection(false);
+  for (int col = 0; col < header->count(); ++col)
+    header->setSectionResizeMode(col, QHeaderView::ResizeToContents);
+}
+
 }  // namespace
+
+int MessageBoxTitleWidth(const QString& title) {
+  QFont font = QApplication::font("QMdiSubWindowTitleBar");
+  font.setBold(true);
+  return QFontMetrics(font).horizontalAdvance(title) + kTitleBarExtra;
+}
 
 QString ToDisplayText(const std::string& text) {
   QString shown = QString::fromStdString(Cp1252ToUtf8(text));
@@ -82,6 +118,7 @@ void QtUi::Show(MessageKind kind, const std::string& text) {
   const BoxLook look = LookOf(kind);
   QMessageBox box(look.icon, QString::fromLatin1(look.title), ToDisplayText(text),
                   QMessageBox::Ok, DialogParent());
+  FitTitle(box);
   ArrowWhileAsking arrow;
   box.exec();
 }
@@ -93,7 +130,9 @@ Answer QtUi::Ask(MessageKind kind, const std::string& text, Buttons buttons) {
                   QMessageBox::Yes | QMessageBox::No |
                       (withCancel ? QMessageBox::Cancel : QMessageBox::NoButton),
                   DialogParent());
+  // Enter presses the default button: No where Yes would delete, erase or undo.
   box.setDefaultButton(buttons == Buttons::YesNoDefaultNo ? QMessageBox::No : QMessageBox::Yes);
+  FitTitle(box);
   // Escape and the window's close button give the answer that changes nothing.
   box.setEscapeButton(withCancel ? QMessageBox::Cancel : QMessageBox::No);
   ArrowWhileAsking arrow;
@@ -136,6 +175,7 @@ std::vector<std::string> QtUi::OpenFiles(const OpenFilesRequest& request) {
       dialog.setDirectory(QString::fromStdString(*folder));
   }
 
+  FitFileColumns(dialog);
   ArrowWhileAsking arrow;
   for (;;) {
     if (dialog.exec() != QDialog::Accepted) return {};

@@ -17,6 +17,9 @@ std::string FromDisplayText(const QString& text);
 // A file filter of the form "Description|pattern;pattern|..." in Qt's form
 // "Description (pattern pattern);;...".
 QString QtFileFilter(const std::string& filter);
+// The least width of a message box with this title, so that a window manager's title bar
+// shows the whole title beside its buttons.
+int MessageBoxTitleWidth(const QString& title);
 
 class QtUi : public Ui {
  public:

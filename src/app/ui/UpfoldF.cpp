@@ -9,6 +9,7 @@
 #include <QLocale>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QScreen>
 #include <QStyle>
 #include <QTimer>
@@ -97,6 +98,7 @@ QWidget* UpfoldF::BuildToolBar(QWidget* parent) {
     buttons.push_back(button);
     if (command == MainCommand::Process) processButton_ = button;
   }
+  row->addStretch();  // the buttons stay at the left of a wider bar
   int width = 0;
   for (QToolButton* button : buttons) width = std::max(width, button->sizeHint().width());
   for (QToolButton* button : buttons) button->setFixedWidth(width + 8);
@@ -107,9 +109,11 @@ QWidget* UpfoldF::BuildToolBar(QWidget* parent) {
 void UpfoldF::BuildContents(QWidget* central) {
   toolBar_ = BuildToolBar(central);
   toolBar_->move(0, 0);
-  const int width = toolBar_->width();
+  designedWidth_ = toolBar_->width();
+  const int width = designedWidth_;
 
   auto* title = new QLabel(QStringLiteral("Marrowfield Remote Import"), central);
+  title_ = title;
   title->setObjectName(QStringLiteral("TitleLabel"));
   QFont big = title->font();
   big.setPointSizeF(big.pointSizeF() * 2.2);
@@ -150,6 +154,22 @@ void UpfoldF::BuildContents(QWidget* central) {
   processBox_->setGeometry(kMargin, progress_->geometry().bottom() + kMargin,
                            width - 2 * kMargin, kProcessBoxHeight);
   processBox_->hide();
+  central->installEventFilter(this);
+}
+
+void UpfoldF::LayOut(int width) {
+  width = std::max(width, designedWidth_);
+  toolBar_->resize(width, toolBar_->height());
+  title_->resize(width, title_->height());
+  progress_->resize(width - 2 * kMargin, progress_->height());
+  processBox_->resize(width - 2 * kMargin, processBox_->height());
+}
+
+bool UpfoldF::eventFilter(QObject* watched, QEvent* event) {
+  // The contents follow the window's width: the tool bar across, the title centred.
+  if (watched == centralWidget() && event->type() == QEvent::Resize)
+    LayOut(static_cast<QResizeEvent*>(event)->size().width());
+  return QMainWindow::eventFilter(watched, event);
 }
 
 QAction* UpfoldF::AddItem(QMenu* menu, const char* name, const char* text, MainCommand command) {
@@ -251,7 +271,7 @@ void UpfoldF::showEvent(QShowEvent* event) {
     // Client area: the tool bar's width plus 2, and down to the import group box plus two
     // thirds of its height below it.
     const QRect box = processBox_->geometry();
-    const int clientWidth = toolBar_->x() + toolBar_->width() + 2;
+    const int clientWidth = toolBar_->x() + designedWidth_ + 2;
     const int clientHeight = box.y() + box.height() + static_cast<int>(std::lround(box.height() * 0.67));
     centralWidget()->setMinimumSize(clientWidth, clientHeight);
     resize(clientWidth, clientHeight + menuBar()->sizeHint().height());

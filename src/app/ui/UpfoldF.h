@@ -60,17 +60,22 @@ class UpfoldF : public QMainWindow, public MainView {
   bool event(QEvent* event) override;
   void showEvent(QShowEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   QWidget* BuildToolBar(QWidget* parent);
   void BuildMenu();
   void BuildContents(QWidget* central);
+  // The contents across a client area of this width (never narrower than designed).
+  void LayOut(int width);
   QAction* AddItem(QMenu* menu, const char* name, const char* text, MainCommand command);
   void ShowHelp();
   void ShowAbout();
 
   UpfoldMain& main_;
   QWidget* toolBar_ = nullptr;
+  int designedWidth_ = 0;  // the tool bar's own width, which sizes the client area
+  QLabel* title_ = nullptr;
   QToolButton* processButton_ = nullptr;
   QLabel* progress_ = nullptr;
   QGroupBox* processBox_ = nullptr;

@@ -6,6 +6,8 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QShowEvent>
+#include <QStyle>
+#include <QStyleOptionHeader>
 #include <QTableWidget>
 #include <QTimer>
 #include <exception>
@@ -46,8 +48,41 @@ constexpr int kRowHeight = 20;
 constexpr int kGridExtra = 25;      // frame and scroll bar beside the columns
 constexpr int kSideBySideGap = 10;  // of each budget grid from the window's centre
 
+constexpr qreal kSmallestHeadingPoints = 6;
+constexpr qreal kHeadingPointStep = 0.5;
+
 int runsWorking = 0;
 
+// The width a heading section needs for this text in the header's font and style.
+int HeadingWidth(const QHeaderView* header, const QFont& font, const QString& text) {
+  QStyleOptionHeader option;
+  option.initFrom(header);
+  option.fontMetrics = QFontMetrics(font);
+  option.text = text;
+  return header->style()
+      ->sizeFromContents(QStyle::CT_HeaderSection, &option, QSize(), header)
+      .width();
+}
+
+// The headings use the header's font, made smaller where a heading would not fit its column
+// at the designed widths.
+void FitHeadingFont(QTableWidget* grid, const char* const* headings, const int* widths, int count) {
+  QHeaderView* header = grid->horizontalHeader();
+  QFont font = header->font();
+  if (font.pointSizeF() <= 0) font.setPointSizeF(QFontInfo(font).pointSizeF());
+  const auto allFit = [&] {
+    for (int col = 0; col < count; ++col)
+      if (HeadingWidth(header, font, QString::fromLatin1(headings[col])) > widths[col])
+        return false;
+    return true;
+  };
+  while (!allFit() && font.pointSizeF() - kHeadingPointStep >= kSmallestHeadingPoints)
+    font.setPointSizeF(font.pointSizeF() - kHeadingPointStep);
+  header->setFont(font);
+}
+
+// Headings stay empty until the run writes them (a header without its items numbers its
+// columns).
 QTableWidget* MakeGrid(QWidget* parent, const char* name, int columns) {
   auto* grid = new QTableWidget(0, columns, parent);
   grid->setObjectName(QString::fromLatin1(name));
@@ -60,6 +95,7 @@ QTableWidget* MakeGrid(QWidget* parent, const char* name, int columns) {
   grid->setSelectionMode(QAbstractItemView::NoSelection);
   grid->setFocusPolicy(Qt::NoFocus);
   grid->setWordWrap(false);
+  grid->setHorizontalHeaderLabels(QStringList(columns, QString()));
   return grid;
 }
 
@@ -80,13 +116,21 @@ QLabel* MakeLabel(QWidget* parent, const char* name, const char* text) {
   return label;
 }
 
+// A cell whose text is wider than its column shows the whole text as its tooltip.
 void SetCell(QTableWidget* grid, int row, int col, const QString& text) {
   QTableWidgetItem* item = grid->item(row, col);
   if (item == nullptr) {
-    grid->setItem(row, col, new QTableWidgetItem(text));
+    item = new QTableWidgetItem(text);
+    grid->setItem(row, col, item);
   } else if (item->text() != text) {
     item->setText(text);
+  } else {
+    return;
   }
+  const int margin = grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grid) + 1;
+  const bool fits =
+      grid->fontMetrics().horizontalAdvance(text) + 2 * margin <= grid->columnWidth(col);
+  item->setToolTip(fits ? QString() : text);
 }
 
 }  // namespace
@@ -118,6 +162,12 @@ void VantroF::BuildControls() {
   labelCaseBudget_ = MakeLabel(this, "LabelCaseBudget", "Case Budget Warnings");
   caseBudgetSG_ = MakeGrid(this, "CaseBudgetSG", static_cast<int>(kCaseWidths.size()));
   shape2_ = MakeRule(this, "Shape2");
+  FitHeadingFont(fileSG_, kFileSGHeadings.data(), kFileWidths.data(),
+                 static_cast<int>(kFileWidths.size()));
+  FitHeadingFont(budgetPhaseSG_, kBudgetPhaseHeadings.data(), kPhaseWidths.data(),
+                 static_cast<int>(kPhaseWidths.size()));
+  FitHeadingFont(caseBudgetSG_, kCaseBudgetHeadings.data(), kCaseWidths.data(),
+                 static_cast<int>(kCaseWidths.size()));
   okBB_ = new QPushButton(QStringLiteral("OK"), this);
   okBB_->setObjectName(QStringLiteral("OKBB"));
   okBB_->setDefault(true);

@@ -5,7 +5,9 @@
 //
 // objectNames: Label2, FileSG, Shape1, LabelPhaseBudget, BudgetPhaseSG, LabelCaseBudget,
 // CaseBudgetSG, Shape2, OKBB. Grid cells are counted as the run counts them: row 0 holds the
-// headings (shown in the grid's header), batch rows start at 1.
+// headings (shown in the grid's header, empty until the run writes them), batch rows start at 1.
+// Headings are set in a font small enough for every heading to fit its column; a cell too
+// narrow for its text shows the whole text as its tooltip.
 
 #include <QDialog>
 #include <array>

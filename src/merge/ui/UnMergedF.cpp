@@ -11,6 +11,7 @@
 #include <QStatusBar>
 #include <QVBoxLayout>
 #include <QWheelEvent>
+#include <algorithm>
 
 #include "app/WindowCreated.h"
 #include "app/ui/QtUi.h"
@@ -20,6 +21,7 @@ namespace upfold {
 UnMergedF::UnMergedF(AppContext& ctx, const std::string& batchName, const std::string& batchDate,
                      QWidget* parent)
     : QDialog(parent), logic_(ctx, batchName, batchDate) {
+  setObjectName(QStringLiteral("UnMergedF"));
   setWindowTitle(QString::fromLatin1(kCaption));
   // No title-bar buttons: the dialog ends only through OK or Cancel.
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
@@ -77,9 +79,23 @@ UnMergedF::UnMergedF(AppContext& ctx, const std::string& batchName, const std::s
   panel6_ = new QLabel(status);
   panel6_->setObjectName("Panel6");
   panel6_->setToolTip(QStringLiteral("What you have chosed to do"));
+  // Each panel sunk in a frame of its own, so the two texts do not run together; the choice's
+  // panel is as wide as its longest text from the start.
+  int widestStatus = 0;
+  for (int i = 0; i < static_cast<int>(kUnMergedCaptions.size()); ++i)
+    widestStatus =
+        std::max(widestStatus,
+                 panel6_->fontMetrics().horizontalAdvance(ToDisplayText(UnMerged::StatusText(i))));
+  for (QLabel* panel : {panel5, panel6_}) {
+    panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    panel->setMargin(1);
+  }
+  panel6_->setMinimumWidth(widestStatus + 2 * (panel6_->frameWidth() + panel6_->margin()) + 8);
   status->addWidget(panel5, 1);
   status->addWidget(panel6_, 1);
   layout->addWidget(status);
+  // The width stays as built whatever the status panel shows.
+  setFixedWidth(sizeHint().width());
 
   SetWindowCreated();
 }
@@ -124,18 +140,21 @@ void UnMergedF::accept() {
 }
 
 void UnMergedF::reject() {
+  // Once an option is chosen, backing out is "Cancel": only OK acts on the choice.
   if (!logic_.CanClose()) return;
-  closing_ = true;
-  QDialog::reject();
+  CancelBBClick();
 }
 
 void UnMergedF::closeEvent(QCloseEvent* event) {
-  if (closing_ || logic_.CanClose()) {
-    closing_ = true;
+  if (closing_) {
     QDialog::closeEvent(event);
-  } else {
-    event->ignore();
+    return;
   }
+  reject();
+  if (isVisible())
+    event->ignore();
+  else
+    event->accept();
 }
 
 void UnMergedF::wheelEvent(QWheelEvent* event) {

@@ -3,9 +3,9 @@
 // and the person chooses what happens to it before anything is added. The logic (options,
 // status texts, the erase) lives in UnMerged; this window shows it.
 //
-// objectNames: UnMergedGB holding UnmergedM (read-only memo) and UnMergedRG (" Choose one ",
-// radio buttons UnMergedRG0..UnMergedRG4), OKBB, CancelBB, the status bar StatusBar with
-// Panel5 (data path) and Panel6 (the choice).
+// objectNames: UnMergedF (the dialog), UnMergedGB holding UnmergedM (read-only memo) and UnMergedRG
+// (" Choose one ", radio buttons UnMergedRG0..UnMergedRG4), OKBB, CancelBB, the status bar
+// StatusBar with Panel5 (data path) and Panel6 (the choice).
 
 #include <QDialog>
 #include <optional>
@@ -34,7 +34,9 @@ class UnMergedF : public QDialog {
   QAbstractButton* Option(int position) const;
 
   void accept() override;
-  void reject() override;  // Escape: refused while nothing is chosen
+  // Escape and the close box: refused while nothing is chosen, otherwise "Cancel" (the exit
+  // option with the stop flag) whatever was chosen.
+  void reject() override;
 
  protected:
   void showEvent(QShowEvent* event) override;
