@@ -28,9 +28,9 @@ void CloseAndForget(Table& table) {
 }  // namespace
 
 bool IsListed(const std::vector<std::string>& lines, const std::string& path) {
-  const std::string wanted = Upper(path);
+  const std::string wanted = UpperAscii(path);
   for (const std::string& line : lines)
-    if (Upper(PathOfListLine(line)) == wanted) return true;
+    if (UpperAscii(PathOfListLine(line)) == wanted) return true;
   return false;
 }
 
@@ -90,7 +90,7 @@ bool BatchSelection::FindRemBatch() {
     // The same batch twice would be imported twice: the second choice is refused.
     if (IsListed(lines, file)) {
       ui.ArrowCursor();
-      ui.Plain("The remote batch " + Upper(file) + " is already in the list.");
+      ui.Plain("The remote batch " + UpperAscii(file) + " is already in the list.");
       continue;
     }
     std::optional<std::string> line = ExamineFile(file);

@@ -12,7 +12,7 @@
 
 #include "app/ui/QtUi.h"
 #include "import/BatchSelection.h"
-#include "import/import_command_fixture.h"
+#include "import/ImportCommandFixture.h"
 #include "merge/ui/UnMergedF.h"
 #include "support/gui/ModalDialogs.h"
 
