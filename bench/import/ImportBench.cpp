@@ -89,13 +89,18 @@ class Rec {
   std::string bytes_;
 };
 
+// A new data file, filled as mfrec load fills one: every record in one transaction.
 class Writer {
  public:
   Writer(const std::string& host, const char* layout) {
     std::filesystem::remove(host);
     Check(DataFile::Create(host, *FileSpecFor(layout)) == RmStatus::Success, "create " + host);
     Check(file_.Open(host) == RmStatus::Success, "open " + host);
+    Check(file_.BeginTransaction() == RmStatus::Success, "begin " + host);
   }
+  ~Writer() { Check(file_.EndTransaction() == RmStatus::Success, "commit " + file_.Path()); }
+  Writer(const Writer&) = delete;
+  Writer& operator=(const Writer&) = delete;
   void Put(Rec& r) { Check(file_.Insert(r.Bytes()) == RmStatus::Success, "insert"); }
 
  private:

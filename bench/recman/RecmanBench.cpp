@@ -3,6 +3,7 @@
 // same indexes and the same storage settings. A plain program, not a test:
 //
 //   recman_bench [RECORDS [READS [FOLDER]]]     (defaults 20000, 200000, $TMPDIR or /tmp)
+//   recman_bench bulk [--cpu] [RECORDS [FOLDER]] (mfrec's load and dump; BulkBench.cpp)
 
 #include <sqlite3.h>
 #include <unistd.h>
@@ -16,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "BulkBench.h"
 #include "recman/DataFile.h"
 #include "recman/StorageSettings.h"
 
@@ -162,6 +164,7 @@ Rates RunBare(const std::string& path, int records, const std::vector<int>& look
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc > 1 && std::string(argv[1]) == "bulk") return RunBulkBench(argc - 1, argv + 1);
   const int records = argc > 1 ? std::atoi(argv[1]) : 20000;
   const int reads = argc > 2 ? std::atoi(argv[2]) : 200000;
   const char* tmp = std::getenv("TMPDIR");

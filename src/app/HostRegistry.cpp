@@ -62,7 +62,14 @@ std::string ReadDataPathValue(const Registry& registry, Ui& ui, const std::strin
 }
 
 bool WriteHostValue(Registry& registry, Ui& ui, const std::string& name, const std::string& value) {
-  const std::string cannotReset = "Unable to reset the '" + name + "' value at this time.";
+  return WriteHostValues(registry, ui, {{name, value}});
+}
+
+bool WriteHostValues(Registry& registry, Ui& ui,
+                     const std::vector<std::pair<std::string, std::string>>& values) {
+  if (values.empty()) return true;
+  const std::string cannotReset =
+      "Unable to reset the '" + values.front().first + "' value at this time.";
   bool exists = false;
   if (!OpenKey(registry, ui, kHostKey, exists)) return false;
   if (!exists) {
@@ -70,7 +77,7 @@ bool WriteHostValue(Registry& registry, Ui& ui, const std::string& name, const s
     return false;
   }
   try {
-    registry.WriteString(Hive::LocalMachine, kHostKey, name, value);
+    registry.WriteStrings(Hive::LocalMachine, kHostKey, values);
     return true;
   } catch (const RegistryError& error) {
     ui.Information(WithDetail(cannotReset, &error));

@@ -6,6 +6,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace upfold {
@@ -27,6 +28,12 @@ std::string ReadHostValue(const Registry& registry, Ui& ui, const std::string& n
 // Writes a text value (possibly empty) under the existing host key. False after a message
 // when the key is missing or the registry refuses the write (nothing is written then).
 bool WriteHostValue(Registry& registry, Ui& ui, const std::string& name, const std::string& value);
+
+// Writes values that belong together (name, text) under the existing host key in one
+// replacement of the registry file: all of them or none. False after WriteHostValue's message,
+// naming the first value, when the key is missing or the registry refuses the write.
+bool WriteHostValues(Registry& registry, Ui& ui,
+                     const std::vector<std::pair<std::string, std::string>>& values);
 
 // As ReadHostValue, under the data-path key.
 std::string ReadDataPathValue(const Registry& registry, Ui& ui, const std::string& name);

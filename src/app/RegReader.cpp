@@ -3,6 +3,9 @@
 #include <array>
 #include <functional>
 #include <optional>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "app/HostRegistry.h"
 #include "app/RunValues.h"
@@ -113,26 +116,24 @@ class Reader {
     if (!registry_.KeyExists(kMachine, kAliasKey)) return;
     const std::string physicalName = Read(kAliasKey, "PhysicalName");
     const std::string description = Read(kAliasKey, "Description");
-    if (Trim(physicalName) != Trim(h0_)) {
-      registry_.WriteString(kMachine, kAliasKey, "PhysicalName", h0_);
-    }
+    std::vector<std::pair<std::string, std::string>> corrections;
+    if (Trim(physicalName) != Trim(h0_)) corrections.emplace_back("PhysicalName", h0_);
     const std::string& d0 = values_.DataSetDescription;
-    if (Trim(description) != Trim(d0)) {
-      registry_.WriteString(kMachine, kAliasKey, "Description", d0);
-    }
+    if (Trim(description) != Trim(d0)) corrections.emplace_back("Description", d0);
+    registry_.WriteStrings(kMachine, kAliasKey, corrections);
   }
 
   void CorrectHostKey() {
     if (!registry_.KeyExists(kMachine, kHostKey)) return;
-    if (host_.hd && Trim(*host_.hd) != values_.PgmDir) {
-      registry_.WriteString(kMachine, kHostKey, "HD", values_.PgmDir);
-    }
+    // The corrections and defaults in one write of the registry file.
+    std::vector<std::pair<std::string, std::string>> corrections;
+    if (host_.hd && Trim(*host_.hd) != values_.PgmDir) corrections.emplace_back("HD", values_.PgmDir);
     for (std::size_t i = 0; i < kSuiteDefaults.size(); ++i) {
       const std::optional<std::string>& stored = host_.settings[i];
-      if (stored && NeedsDefault(kSuiteDefaults[i], *stored)) {
-        registry_.WriteString(kMachine, kHostKey, kSuiteDefaults[i].name, kSuiteDefaults[i].value);
-      }
+      if (stored && NeedsDefault(kSuiteDefaults[i], *stored))
+        corrections.emplace_back(kSuiteDefaults[i].name, kSuiteDefaults[i].value);
     }
+    registry_.WriteStrings(kMachine, kHostKey, corrections);
   }
 
   Registry& registry_;

@@ -150,17 +150,17 @@ bool VantroDM::WriteToRegistry(const std::string& numInFile, const std::string& 
   std::string& fileDate = context_.values.SystemFileDate;
   fileDate = LeftFit(fileDate, 6);
   const bool counts = !numInFile.empty();
-  const std::pair<const char*, std::string> values[] = {
-      {"UpfoldRemoteFile", counts ? files.remoteDir + "\\" + files.remoteFileName : ""},
-      {"UpfoldRejectFile", counts ? files.rejectFileName : ""},
-      {"UpfoldDate", counts ? fileDate : "010101"},
-      {"UpfoldNumInFile", numInFile},
-      {"UpfoldNumProcessed", counts ? numProcessed : ""},
-      {"UpfoldNumReject", counts ? numReject : ""},
-  };
-  for (const auto& [name, value] : values)
-    if (!WriteHostValue(context_.registry, context_.ui, name, value)) return false;
-  return true;
+  // One write, so that another workstation never reads the values of two runs mixed.
+  return WriteHostValues(
+      context_.registry, context_.ui,
+      {
+          {"UpfoldRemoteFile", counts ? files.remoteDir + "\\" + files.remoteFileName : ""},
+          {"UpfoldRejectFile", counts ? files.rejectFileName : ""},
+          {"UpfoldDate", counts ? fileDate : "010101"},
+          {"UpfoldNumInFile", numInFile},
+          {"UpfoldNumProcessed", counts ? numProcessed : ""},
+          {"UpfoldNumReject", counts ? numReject : ""},
+      });
 }
 
 void VantroDM::CloseAllTables() {

@@ -70,8 +70,8 @@ class VantroDM {
   void ReadFromRegistry();
   // The import progress values. With numInFile given: the batch's path, the reject file, the
   // working date and the three counts; with numInFile empty: the values cleared (the date
-  // "010101", the rest empty). Stops at the first failed write, which the registry routine
-  // has reported; false then.
+  // "010101", the rest empty). All are written together or none; a refusal is reported by the
+  // registry routine, and gives false.
   bool WriteToRegistry(const std::string& numInFile, const std::string& numProcessed,
                        const std::string& numReject, const ProgressFiles& files = {});
 

@@ -144,6 +144,22 @@ void Registry::WriteString(Hive hive, const std::string& key, const std::string&
   Modify(filePath_, [&](RegDocument& doc) { return doc.SetValue(hive, path, Cp1252ToUtf8(name), data); });
 }
 
+void Registry::WriteStrings(Hive hive, const std::string& key,
+                            const std::vector<std::pair<std::string, std::string>>& values) {
+  std::string path = FileKeyPath(key);
+  std::vector<std::pair<std::string, std::string>> entries;
+  for (const auto& [name, value] : values) {
+    RefuseLineBreaks(name);
+    entries.emplace_back(Cp1252ToUtf8(name), regdata::TextData(Cp1252ToUtf8(value)));
+  }
+  if (entries.empty()) return;
+  Modify(filePath_, [&](RegDocument& doc) {
+    bool changed = false;
+    for (const auto& [name, data] : entries) changed = doc.SetValue(hive, path, name, data) || changed;
+    return changed;
+  });
+}
+
 bool Registry::DeleteValue(Hive hive, const std::string& key, const std::string& name) {
   std::string path = FileKeyPath(key);
   return Modify(filePath_,

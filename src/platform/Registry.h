@@ -9,6 +9,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace upfold {
@@ -51,6 +52,10 @@ class Registry {
   // written: the change fails with the RegistryError that names the damage.
   void WriteString(Hive hive, const std::string& key, const std::string& name,
                    const std::string& value);
+  // As WriteString for several values of one key (name, value), in one replacement of the
+  // file: other processes see all of them or none, and a failure writes none.
+  void WriteStrings(Hive hive, const std::string& key,
+                    const std::vector<std::pair<std::string, std::string>>& values);
   bool DeleteValue(Hive hive, const std::string& key, const std::string& name);
 
   // Names as stored (original case), in file order. Empty when the key is missing.

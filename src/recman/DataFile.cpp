@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <optional>
 #include <vector>
@@ -79,6 +80,9 @@ struct DataFile::Impl {
   bool inTransaction = false;
   bool holdReads = false;
   bool inStretch = false;  // a read transaction of held reads is open
+  // Per key, the highest auto-increment value while the handle's transaction lasts: nobody
+  // else can insert meanwhile, so Insert need not look it up each time. Empty otherwise.
+  std::vector<std::optional<std::uint64_t>> highest;
   // This thread's handles with a stretch under way, so that all can let go before it waits.
   static thread_local std::vector<Impl*> stretches;
 
@@ -111,6 +115,7 @@ struct DataFile::Impl {
   void Reset() {
     EndStretch();
     holdReads = false;
+    highest.clear();
     // Closing before End drops the transaction.
     if (inTransaction && table) table->Rollback();
     inTransaction = false;
@@ -135,6 +140,23 @@ struct DataFile::Impl {
   }
 
   bool IsKey(int key) const { return key >= 0 && static_cast<std::size_t>(key) < fileSpec.keys.size(); }
+
+  // SQLite rolls a transaction back by itself after some failures; what follows must not be
+  // written outside it.
+  bool TransactionLost() const { return inTransaction && !table->InTransaction(); }
+
+  // Within a transaction, forgets the highest values after a change that may lower them.
+  void ForgetHighest() {
+    if (inTransaction) highest.assign(fileSpec.keys.size(), std::nullopt);
+  }
+  // Within a transaction, the highest values after an inserted record.
+  void NoteHighest(const std::string& record) {
+    for (std::size_t k = 0; k < highest.size(); ++k) {
+      const KeySegment* seg = keycodec::AutoIncSegment(fileSpec.keys[k]);
+      if (seg != nullptr && highest[k])
+        highest[k] = std::max(*highest[k], keycodec::ReadUnsigned(record, *seg));
+    }
+  }
 
   void MakeCurrent(int key, std::string encodedKey, RecordId id) {
     position = {true, key, std::move(encodedKey), id};
@@ -283,11 +305,12 @@ const FileSpec& DataFile::Definition() const {
 RmStatus DataFile::Stat(FileStat& out) const {
   if (!IsOpen()) return RmStatus::FileNotOpen;
   out.fileSpec = impl_->fileSpec;
-  return impl_->table->Count(out.recordCount);
+  return RecordCount(out.recordCount);
 }
 
 RmStatus DataFile::RecordCount(std::uint64_t& count) const {
   if (!IsOpen()) return RmStatus::FileNotOpen;
+  if (RmStatus st = impl_->ReadInStretch(); !Ok(st)) return st;
   return impl_->table->Count(count);
 }
 
@@ -326,6 +349,36 @@ RmStatus DataFile::Get(GetOp op, int keyNumber, std::string& key, std::string& r
   if (!Ok(st)) return st;
   // A record deleted before the lock was had: a retry finds the one now in its place.
   return f.Deliver(keyNumber, found, lock, RmStatus::RecordLocked, key, record);
+}
+
+RmStatus DataFile::GetMany(GetOp op, int keyNumber, std::size_t most,
+                           std::vector<std::string>& records) {
+  if (!IsOpen()) return RmStatus::FileNotOpen;
+  Impl& f = *impl_;
+  if (!f.IsKey(keyNumber)) return RmStatus::InvalidKeyNumber;
+  if ((op != GetOp::First && op != GetOp::Next) || most == 0) return RmStatus::InvalidOperation;
+  f.ReleaseLock();
+  if (RmStatus st = f.ReadInStretch(); !Ok(st)) return st;
+
+  FoundRecord from;
+  if (op == GetOp::Next) {
+    if (!f.position.valid) return RmStatus::InvalidPositioning;
+    from.id = f.position.id;
+    from.key = f.position.encodedKey;
+    if (f.position.key != keyNumber) {  // onto the current record in this key's order
+      RmStatus st = f.table->Find(keyNumber, Seek::ById, {}, from.id, from);
+      if (!Ok(st)) return st == RmStatus::EndOfFile ? RmStatus::InvalidPositioning : st;
+    }
+  }
+  std::size_t count = 0;
+  FoundRecord last;
+  RmStatus st =
+      f.table->Scan(keyNumber, op == GetOp::Next ? &from : nullptr, most, records, count, last);
+  if (!Ok(st)) return st;
+  records.resize(count);
+  if (count == 0) return RmStatus::EndOfFile;
+  f.MakeCurrent(keyNumber, std::move(last.key), last.id);
+  return RmStatus::Success;
 }
 
 RmStatus DataFile::GetDirect(RecordId id, int keyNumber, std::string& key, std::string& record,
@@ -387,12 +440,21 @@ RmStatus DataFile::Insert(std::string& record) {
   if (ownTransaction) {
     if (RmStatus st = f.table->Begin(); !Ok(st)) return st;
   }
-  RmStatus st = RmStatus::Success;
+  RmStatus st = f.TransactionLost() ? RmStatus::TransactionError : RmStatus::Success;
   for (int k : assign) {
-    const KeySegment& seg = f.fileSpec.keys[static_cast<std::size_t>(k)].segments[0];
-    std::string highest;
-    if (st = f.table->Highest(k, highest); !Ok(st)) break;
-    const std::uint64_t next = keycodec::DecodeUnsigned(highest) + 1;
+    if (!Ok(st)) break;
+    const auto key = static_cast<std::size_t>(k);
+    const KeySegment& seg = f.fileSpec.keys[key].segments[0];
+    std::uint64_t top = 0;
+    if (key < f.highest.size() && f.highest[key]) {
+      top = *f.highest[key];
+    } else {
+      std::string highest;
+      if (st = f.table->Highest(k, highest); !Ok(st)) break;
+      top = keycodec::DecodeUnsigned(highest);
+      if (key < f.highest.size()) f.highest[key] = top;
+    }
+    const std::uint64_t next = top + 1;
     if (next >> (8 * seg.length) != 0) {  // every number of the field is taken
       st = RmStatus::OperationNotAllowed;
       break;
@@ -410,6 +472,7 @@ RmStatus DataFile::Insert(std::string& record) {
     if (!Ok(st)) f.table->Rollback();
   }
   if (!Ok(st)) return st;
+  f.NoteHighest(stored);
   record = std::move(stored);
   f.MakeCurrent(f.currentKey, std::move(keys[static_cast<std::size_t>(f.currentKey)]), id);
   return RmStatus::Success;
@@ -421,7 +484,9 @@ RmStatus DataFile::Update(const std::string& record) {
   if (f.mode == OpenMode::ReadOnly) return RmStatus::AccessDenied;
   if (RmStatus st = CheckRecordSize(record, f.fileSpec.recordLength); !Ok(st)) return st;
   if (!f.hasCurrent) return RmStatus::InvalidPositioning;
+  if (f.TransactionLost()) return RmStatus::TransactionError;
   f.EndStretch();
+  f.ForgetHighest();
   std::vector<std::string> keys = f.EncodeKeys(record);
   RmStatus st = f.WriteCurrent([&](RecordId id) { return f.table->Update(id, record, keys); });
   if (Ok(st)) f.position.encodedKey = std::move(keys[static_cast<std::size_t>(f.position.key)]);
@@ -433,7 +498,9 @@ RmStatus DataFile::Delete() {
   Impl& f = *impl_;
   if (f.mode == OpenMode::ReadOnly) return RmStatus::AccessDenied;
   if (!f.hasCurrent) return RmStatus::InvalidPositioning;
+  if (f.TransactionLost()) return RmStatus::TransactionError;
   f.EndStretch();
+  f.ForgetHighest();
   RmStatus st = f.WriteCurrent([&](RecordId id) { return f.table->Delete(id); });
   if (Ok(st)) f.hasCurrent = false;  // the place stays, for Get Next/Previous
   return st;
@@ -453,6 +520,7 @@ RmStatus DataFile::BeginTransaction() {
   // Taken for writing at once, so that a busy file shows here and not half way through.
   if (RmStatus st = f.table->Begin(); !Ok(st)) return st;
   f.inTransaction = true;
+  f.ForgetHighest();
   return RmStatus::Success;
 }
 
@@ -461,6 +529,7 @@ RmStatus DataFile::EndTransaction() {
   Impl& f = *impl_;
   if (!f.inTransaction) return RmStatus::NoTransaction;
   f.inTransaction = false;
+  f.highest.clear();
   if (Ok(f.table->Commit())) return RmStatus::Success;
   // A commit that did not go through must not stay pending for a later one to complete.
   f.table->Rollback();
@@ -472,6 +541,7 @@ RmStatus DataFile::AbortTransaction() {
   Impl& f = *impl_;
   if (!f.inTransaction) return RmStatus::NoTransaction;
   f.inTransaction = false;
+  f.highest.clear();
   f.table->Rollback();
   return RmStatus::Success;
 }

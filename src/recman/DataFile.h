@@ -28,6 +28,10 @@
 // file takes no writes of other handles (they wait briefly and get 85), so a transaction is
 // kept short. A failed End (36) drops the transaction as well.
 //
+// Bulk work. A transaction is also the way to write many records at the storage's own pace:
+// within it Insert costs no more than the record and its keys. GetMany reads a run of records
+// along a key path in one call.
+//
 // Held reads. Each Get outside a transaction otherwise takes the file's shared lock, checks the
 // file for changes and lets the lock go again: most of a keyed read's cost. While reads are
 // held, the Gets of a handle share a stretch: the first takes the shared lock and the rest run
@@ -43,6 +47,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "recman/KeySpec.h"
 #include "recman/Status.h"
@@ -144,6 +149,12 @@ class DataFile {
                       std::string& record);
   // The current record's 0-based place in keyNumber's order. 8 without a current record.
   RmStatus PlaceOfCurrent(int keyNumber, std::uint64_t& place);
+  // Bulk reading: Get First (op First) or Get Next (op Next) and the records that follow along
+  // the key path, up to `most` of them, as one read of the file. records: resized to the
+  // records read, in key order (keys are not handed back); the last one becomes current, so
+  // Next goes on after it. 9 when there is nothing to read, 1 for another op or most 0, and
+  // otherwise as Get (no record locks).
+  RmStatus GetMany(GetOp op, int keyNumber, std::size_t most, std::vector<std::string>& records);
 
   // Reads a record by its id and makes it current on keyNumber. 43 when there is no such record.
   RmStatus GetDirect(RecordId id, int keyNumber, std::string& key, std::string& record,
@@ -161,7 +172,9 @@ class DataFile {
 
   // The record manager's operations 19, 21 and 20. 3 not open; Begin gives 37 when a
   // transaction is already under way (85 when another handle is writing the file); End and
-  // Abort give 39 without one. End gives 36 (and keeps nothing) when the commit failed.
+  // Abort give 39 without one. End gives 36 (and keeps nothing) when the commit failed. A
+  // transaction that the storage had to drop on a failure (a full disk) stays dropped: every
+  // later write of it gives 36, and so does End.
   RmStatus BeginTransaction();
   RmStatus EndTransaction();
   RmStatus AbortTransaction();

@@ -37,6 +37,12 @@ std::string RecordTable::SeekSql(int key, Seek seek) {
       return select + "WHERE " + k + " = ?1 AND id < ?2" + down;
     case Seek::ById:
       return select + "WHERE id = ?2";
+    case Seek::ScanFirst:
+      return select + "ORDER BY " + k + ", id";
+    case Seek::ScanDuplicates:
+      return select + "WHERE " + k + " = ?1 AND id > ?2 ORDER BY " + k + ", id";
+    case Seek::ScanGreater:
+      return select + "WHERE " + k + " > ?1 ORDER BY " + k + ", id";
     case Seek::kCount:
       break;
   }
@@ -92,6 +98,37 @@ RmStatus RecordTable::Highest(int key, std::string& encoded) {
   if (rc != SQLITE_ROW) return sqlite::ToStatus(rc);
   encoded.assign(stmt->ColumnBlob(0));
   return RmStatus::Success;
+}
+
+RmStatus RecordTable::Scan(int key, const FoundRecord* after, std::size_t most,
+                           std::vector<std::string>& records, std::size_t& count,
+                           FoundRecord& last) {
+  count = 0;
+  // Runs one statement on from where the last left off, until it ends or `most` are read.
+  const auto run = [&](Seek seek) {
+    sqlite::Stmt* stmt = Statement(key, seek);
+    if (stmt == nullptr) return RmStatus::IoError;
+    sqlite::StmtScope scope(*stmt);
+    if (seek != Seek::ScanFirst) stmt->BindBlob(1, after->key);
+    if (seek == Seek::ScanDuplicates) stmt->BindInt(2, after->id);
+    while (count < most) {
+      const int rc = stmt->Step();
+      if (rc == SQLITE_DONE) break;
+      if (rc != SQLITE_ROW) return sqlite::ToStatus(rc);
+      const std::string_view data = stmt->ColumnBlob(1);
+      if (data.size() != spec_.recordLength) return RmStatus::IoError;
+      if (records.size() == count) records.emplace_back();
+      records[count++].assign(data);
+      last.id = stmt->ColumnInt(0);
+      last.key.assign(stmt->ColumnBlob(2));
+    }
+    return RmStatus::Success;
+  };
+  if (after == nullptr) return run(Seek::ScanFirst);
+  if (spec_.keys[static_cast<std::size_t>(key)].duplicates) {
+    if (RmStatus st = run(Seek::ScanDuplicates); st != RmStatus::Success) return st;
+  }
+  return count < most ? run(Seek::ScanGreater) : RmStatus::Success;
 }
 
 RmStatus RecordTable::Count(std::uint64_t& count) {
@@ -210,6 +247,10 @@ RmStatus RecordTable::BeginRead() {
 
 RmStatus RecordTable::Commit() {
   return Run(Prepared(commit_, "COMMIT"));
+}
+
+bool RecordTable::InTransaction() const {
+  return sqlite3_get_autocommit(db_) == 0;
 }
 
 void RecordTable::Rollback() {

@@ -25,6 +25,10 @@ enum class Seek {
   NextDuplicate,      // same key, higher id
   PreviousDuplicate,  // same key, lower id
   ById,
+  // Bulk reading: every record in (key, id) order from the seek on, read row by row.
+  ScanFirst,
+  ScanDuplicates,  // same key, higher id
+  ScanGreater,
   kCount
 };
 
@@ -43,6 +47,12 @@ class RecordTable {
   RmStatus Find(int key, Seek seek, std::string_view encodedKey, std::int64_t id, FoundRecord& out);
   // Highest encoded value of a key; empty when the file holds no records.
   RmStatus Highest(int key, std::string& encoded);
+  // Bulk reading in (key, id) order: from the first record (after == nullptr) or from the one
+  // following after's encoded key and id, into records[0], records[1], ... (their strings
+  // reused, the vector grown as needed), at most `most`. count: how many were read; last: the
+  // id and encoded key of the last of them.
+  RmStatus Scan(int key, const FoundRecord* after, std::size_t most,
+                std::vector<std::string>& records, std::size_t& count, FoundRecord& last);
   RmStatus Count(std::uint64_t& count);
   // The record at a 0-based place in key `key`'s order (duplicates by id), counted from the
   // first record or, with fromLast, back from the last. EndOfFile when there are not enough.
@@ -63,6 +73,9 @@ class RecordTable {
   RmStatus BeginRead();  // a transaction whose first read takes the shared lock
   RmStatus Commit();
   void Rollback();
+  // True while SQLite has a transaction open on the connection; it may drop one by itself
+  // after some failures (a full disk, an I/O error).
+  bool InTransaction() const;
 
  private:
   sqlite::Stmt* Statement(int key, Seek seek);

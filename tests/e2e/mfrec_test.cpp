@@ -1,7 +1,12 @@
 // mfrec run as a program: create, load, dump and stat on files in a temporary folder.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/inotify.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -173,6 +178,11 @@ TEST_F(MfrecTest, BadInputIsRefusedWithLineAndField) {
        "mfrec: line 2, field \"Fee Budget $\": takes a number"},
       {"outside Windows-1252", good + "\n{\"Client Code\": \"\xE6\x97\xA5\"}\n",
        "mfrec: line 2, field \"Client Code\": holds a character that Windows-1252 cannot hold"},
+      {"number beyond a double", good + "\n{\"Fee Budget $\": 1e400}\n",
+       "mfrec: line 2: not valid JSON at character 22"},
+      {"bad field, then bad JSON", good + "\n{\"Nope\": 1, \n", "mfrec: line 2: not valid JSON"},
+      {"object as a value", good + "\n{\"Client Code\": {\"A\": 1}}\n",
+       "mfrec: line 2, field \"Client Code\": takes a text"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -187,17 +197,124 @@ TEST_F(MfrecTest, BadInputIsRefusedWithLineAndField) {
   }
 }
 
-TEST_F(MfrecTest, RecordsTheRecordManagerRefusesAreReportedOthersWritten) {
+TEST_F(MfrecTest, ALoadThatFailsPartWayWritesTheOthersOrNothingAsDocumented) {
   const std::string file = dir / "YCase.lf";
   ASSERT_EQ(Run({"create", file, "YCase"}).status, 0);
-  const Result load = Run({"load", file, "YCase"},
-                          "{\"Client Code\": \"A\"}\n{\"Client Code\": \"A\"}\n"
-                          "{\"Client Code\": \"B\"}\n");
-  EXPECT_EQ(load.status, 1);
-  EXPECT_EQ(Lines(load.err).at(0).rfind("mfrec: line 2: record not written: Btrieve status 5", 0),
-            0u)
-      << load.err;
-  EXPECT_EQ(Lines(Run({"dump", file, "YCase"}).out).size(), 2u);
+  ASSERT_EQ(Run({"load", file, "YCase"}, "{\"Client Code\": \"A\"}\n").status, 0);
+
+  // A record the record manager refuses is reported; the rest are written together.
+  const Result refused = Run({"load", file, "YCase"},
+                             "{\"Client Code\": \"B\"}\n{\"Client Code\": \"A\"}\n"
+                             "\n{\"Client Code\": \"C\"}\n{\"Client Code\": \"B\"}\n");
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_EQ(Lines(refused.err),
+            (std::vector<std::string>{
+                "mfrec: line 2: record not written: Btrieve status 5 (" +
+                    std::string(StatusText(RmStatus::DuplicateKey)) + ")",
+                "mfrec: line 5: record not written: Btrieve status 5 (" +
+                    std::string(StatusText(RmStatus::DuplicateKey)) + ")",
+                "mfrec: 2 of 4 records were not written to " + file}));
+  const std::string written = Run({"dump", file, "YCase", "--key", "1"}).out;
+  ASSERT_EQ(Lines(written).size(), 3u);
+  EXPECT_EQ(json::parse(Lines(written)[2])["Client Code"], "C      ");
+
+  // A bad line anywhere writes nothing, however many good lines come before it.
+  std::string input;
+  for (int n = 0; n < 300; ++n) input += "{\"Client Code\": \"N" + std::to_string(n) + "\"}\n";
+  const Result bad = Run({"load", file, "YCase"}, input + "{\"Client Code\": 5}\n");
+  EXPECT_EQ(bad.status, 1);
+  EXPECT_NE(bad.err.find("nothing was written"), std::string::npos) << bad.err;
+  EXPECT_EQ(Run({"dump", file, "YCase", "--key", "1"}).out, written);
+}
+
+// A load killed while it writes leaves the file as it was. The kill comes as the load first
+// writes into the file itself, with its transaction under way: it is large enough that the
+// storage must write pages out long before it ends.
+TEST_F(MfrecTest, AKilledLoadLeavesTheFileAsBefore) {
+  const std::string file = dir / "TRIN12.RME";
+  ASSERT_EQ(Run({"create", file, "RemBatch"}).status, 0);
+  ASSERT_EQ(Run({"load", file, "RemBatch"},
+                "{\"ClientCode\": \"KEPT\"}\n{\"ClientCode\": \"ALSO\", \"Fees\": 12.5}\n")
+                .status,
+            0);
+  const std::string before = Run({"dump", file, "RemBatch"}).out;
+  std::string input;
+  for (int n = 0; n < 40000; ++n)
+    input += "{\"ClientCode\": \"C" + std::to_string(n % 997) +
+             "\", \"EmployeeCode\": \"E1\", \"ActualHours\": 1.25, \"SequenceNumber\": \"" +
+             std::to_string(n) + "\"}\n";
+  const std::string inputPath = dir.Write("big.jsonl", input);
+
+  const int watch = ::inotify_init1(IN_CLOEXEC);
+  ASSERT_GE(watch, 0);
+  ASSERT_GE(::inotify_add_watch(watch, file.c_str(), IN_MODIFY), 0);
+  const std::string mfrec = MfrecPath();
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    const int in = ::open(inputPath.c_str(), O_RDONLY);
+    const int out = ::open("/dev/null", O_WRONLY);
+    ::dup2(in, 0);
+    ::dup2(out, 1);
+    ::dup2(out, 2);
+    ::execl(mfrec.c_str(), "mfrec", "load", file.c_str(), "RemBatch", nullptr);
+    ::_exit(127);
+  }
+  pollfd event{watch, POLLIN, 0};
+  const bool modified = ::poll(&event, 1, 120000) == 1;
+  ::kill(child, SIGKILL);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  ::close(watch);
+  ASSERT_TRUE(modified) << "the load never wrote into the file";
+  ASSERT_TRUE(WIFSIGNALED(status)) << "the load ended before it was killed";
+  EXPECT_TRUE(std::filesystem::exists(file + "-journal")) << "killed with its journal in place";
+
+  EXPECT_EQ(Run({"dump", file, "RemBatch"}).out, before);
+  EXPECT_EQ(Lines(Run({"stat", file}).out).at(1), "records 2");
+  EXPECT_FALSE(std::filesystem::exists(file + "-journal"));
+}
+
+// Many records, in runs longer than a dump reads at once, with every kind of text: loading
+// the dump reproduces them, and each dumped line is exactly JSON's own compact form of it.
+TEST_F(MfrecTest, LoadingADumpReproducesTheRecords) {
+  const std::string first = dir / "a.rme", second = dir / "b.rme";
+  ASSERT_EQ(Run({"create", first, "RemBatch"}).status, 0);
+  ASSERT_EQ(Run({"create", second, "RemBatch"}).status, 0);
+  const std::string texts[] = {"PLAIN", "quo\\\"te", "back\\\\s", "t\\tab", "c\\u0001x",
+                               "\\u00e9t\\u00e9", "\\u20ac5", "\\u0041SCII", "sp  ace"};
+  std::string input;
+  for (int n = 0; n < 700; ++n) {
+    input += "{\"ClientCode\": \"" + texts[n % 9] + "\", \"CaseSuffix\": \"" +
+             std::to_string(n % 13) + "\", \"ActualAmount\": " + std::to_string(n * 37 - 9000) +
+             "." + std::to_string(n % 100) + ", \"ActualHours\": " + std::to_string(n % 7) +
+             ".25, \"TransactionDate\": " +
+             (n % 5 ? "\"2026-" + std::string(n % 12 < 9 ? "0" : "") + std::to_string(n % 12 + 1) +
+                          "-15\""
+                    : std::string("null")) +
+             (n % 50 == 0 ? ", \"AutoInc\": " + std::to_string(5000 + n) : std::string()) + "}\n";
+  }
+  const Result load = Run({"load", first, "RemBatch"}, input);
+  ASSERT_EQ(load.status, 0) << load.err;
+  for (const char* key : {"0", "1", "3"}) {
+    SCOPED_TRACE(std::string("key ") + key);
+    const Result dump = Run({"dump", first, "RemBatch", "--key", key});
+    ASSERT_EQ(dump.status, 0) << dump.err;
+    const std::vector<std::string> lines = Lines(dump.out);
+    ASSERT_EQ(lines.size(), 700u);
+    for (const std::string& line : lines)
+      ASSERT_EQ(nlohmann::ordered_json::parse(line).dump(), line);
+    // Loaded again (in this key's order, numbers and all), the file dumps the same.
+    std::filesystem::remove(second);
+    ASSERT_EQ(Run({"create", second, "RemBatch"}).status, 0);
+    ASSERT_EQ(Run({"load", second, "RemBatch"}, dump.out).status, 0);
+    EXPECT_EQ(Run({"dump", second, "RemBatch", "--key", key}).out, dump.out);
+    EXPECT_EQ(Run({"dump", second, "RemBatch"}).out, Run({"dump", first, "RemBatch"}).out);
+  }
+  const std::vector<std::string> byClient = Lines(Run({"dump", first, "RemBatch", "--key", "1"}).out);
+  // Client codes in the order of their Windows-1252 bytes.
+  EXPECT_EQ(json::parse(byClient.front())["ClientCode"], "ASCII  ");
+  EXPECT_EQ(json::parse(byClient.back())["ClientCode"], "\u00e9t\u00e9    ");
 }
 
 TEST_F(MfrecTest, DumpLoadsBackToTheSameRecords) {

@@ -244,7 +244,7 @@ TEST_F(VantroDMTest, WriteToRegistryRecordsOrClearsTheProgress) {
   EXPECT_EQ(stored(), (std::vector<std::string>{"", "", "010101", "", "", ""}));
   EXPECT_EQ(values.SystemFileDate, "      ");
 
-  // The first failed write stops the rest; its routine has said why.
+  // A refused write writes none of the values; the registry routine has said why.
   registry.DeleteKey(Hive::LocalMachine, kHostKey);
   ui.ExpectShow(MessageKind::Information,
                 "Unable to reset the 'UpfoldRemoteFile' value at this time." + kContact);

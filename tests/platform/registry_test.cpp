@@ -1,6 +1,7 @@
 #include "platform/Registry.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -225,9 +226,37 @@ TEST_F(RegistryTest, DamagedFileIsReportedWithFileAndLineAndNeverOverwritten) {
     };
     expectDamage([&] { reg.ReadString(Hive::CurrentUser, "A", "A"); });
     expectDamage([&] { reg.WriteString(Hive::CurrentUser, "A", "A", "2"); });
+    expectDamage([&] { reg.WriteStrings(Hive::CurrentUser, "A", {{"A", "2"}, {"B", "3"}}); });
     expectDamage([&] { reg.DeleteKey(Hive::CurrentUser, "A"); });
     EXPECT_EQ(dir.Read("config/registry.reg"), c.content);
   }
+}
+
+TEST_F(RegistryTest, SeveralValuesAreWrittenInOneReplacementOrNotAtAll) {
+  reg.WriteString(Hive::LocalMachine, kHost, "WSID", "01");
+  // Each replacement of the file is a new file.
+  const auto inode = [&] {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 ? static_cast<long>(st.st_ino) : -1L;
+  };
+  const long before = inode();
+  reg.WriteStrings(Hive::LocalMachine, kHost, {{"UpfoldDate", "461211"}, {"wsid", "02"}, {"HD", ""}});
+  EXPECT_NE(inode(), before);
+  EXPECT_EQ(dir.Read("config/registry.reg"),
+            "Windows Registry Editor Version 5.00\n\n"
+            "[HKEY_LOCAL_MACHINE\\Software\\Verrin\\Marrowfield\\Host]\n"
+            "\"WSID\"=\"02\"\n\"UpfoldDate\"=\"461211\"\n\"HD\"=\"\"\n\n");
+
+  // Values as they stand already leave the file alone; a name that cannot be written stops
+  // every value of the group.
+  const long unchanged = inode();
+  reg.WriteStrings(Hive::LocalMachine, kHost, {{"UpfoldDate", "461211"}, {"WSID", "02"}});
+  reg.WriteStrings(Hive::LocalMachine, kHost, {});
+  EXPECT_EQ(inode(), unchanged);
+  EXPECT_THROW(reg.WriteStrings(Hive::LocalMachine, kHost, {{"UpfoldDate", "1"}, {"A\nB", "2"}}),
+               RegistryError);
+  EXPECT_EQ(reg.ReadString(Hive::LocalMachine, kHost, "UpfoldDate"), "461211");
+  EXPECT_EQ(inode(), unchanged);
 }
 
 TEST_F(RegistryTest, TwoObjectsOnOneFileSeeEachOthersWrites) {

@@ -1,5 +1,6 @@
 // Every Get is an index seek: a call never scans the record table, however many duplicates a
-// key has. Checked on SQLite's own plan for each statement.
+// key has, and a run of GetMany reads on along the index. Checked on SQLite's own plan for
+// each statement.
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -46,6 +47,10 @@ TEST(QueryPlan, EverySeekUsesTheKeysIndex) {
       {Seek::NextDuplicate, "SEARCH rm_record USING INDEX rm_record_k1 (k1=? AND rowid>?)"},
       {Seek::PreviousDuplicate, "SEARCH rm_record USING INDEX rm_record_k1 (k1=? AND rowid<?)"},
       {Seek::ById, "SEARCH rm_record USING INTEGER PRIMARY KEY (rowid=?)"},
+      // Runs read on in index order, never through a sort of their own.
+      {Seek::ScanFirst, "SCAN rm_record USING INDEX rm_record_k1"},
+      {Seek::ScanDuplicates, "SEARCH rm_record USING INDEX rm_record_k1 (k1=? AND rowid>?)"},
+      {Seek::ScanGreater, "SEARCH rm_record USING INDEX rm_record_k1 (k1>?)"},
       {Seek::kCount, "SEARCH rm_record USING COVERING INDEX rm_record_k1"},
   };
   for (const Case& c : cases) {

@@ -1,11 +1,11 @@
 #include "Mfrec.h"
 
 #include <istream>
-#include <nlohmann/json.hpp>
 #include <optional>
 #include <ostream>
 
 #include "JsonRecord.h"
+#include "RecordSpool.h"
 #include "data/KeyCatalogue.h"
 #include "data/Layout.h"
 #include "recman/DataFile.h"
@@ -17,6 +17,8 @@ namespace {
 constexpr int kOk = 0;
 constexpr int kFailed = 1;
 constexpr int kUsage = 2;
+// Records a dump reads in one go.
+constexpr std::size_t kDumpRun = 256;
 
 const char* const kUsageText =
     "Usage:\n"
@@ -34,8 +36,10 @@ const char* const kUsageText =
     "on load, shown as stored on dump), packed, integer and auto-increment fields are numbers,\n"
     "4-byte dates are \"YYYY-MM-DD\" (null for no date). Fields left out are blank or zero;\n"
     "auto-increment values left out or 0 are assigned.\n"
-    "Load checks every line first: if any line is bad, nothing is written. A record the\n"
-    "record manager refuses (a duplicate key) is reported and the others are written.\n"
+    "Load checks every line first: if any line is bad, nothing is written. The records are\n"
+    "then written together: a record the record manager refuses (a duplicate key) is\n"
+    "reported and the others are written; any other failure, or a load that is stopped,\n"
+    "leaves the file as it was.\n"
     "\n"
     "Exit status: 0 done, 1 failed, 2 wrong usage.\n";
 
@@ -129,53 +133,69 @@ std::optional<int> Tool::OpenFor(DataFile& file, const std::string& path, const 
   return std::nullopt;
 }
 
+// A record the record manager will not take for what it holds; the load goes on without it.
+// Any other failure ends the load with nothing written.
+bool Refused(RmStatus status) {
+  return status == RmStatus::DuplicateKey || status == RmStatus::OperationNotAllowed;
+}
+
 int Tool::Load(const std::string& path, const Layout& layout) {
   DataFile file;
   if (std::optional<int> failed = OpenFor(file, path, layout, OpenMode::Normal)) return *failed;
+  const std::string nothing = "nothing was written to " + path;
 
-  // Every line is checked before anything is written.
-  struct Pending {
-    int line;
-    std::string record;
-  };
-  std::vector<Pending> records;
+  // Every line is checked before anything is written; the checked records wait on disk.
+  RecordSpool spool(layout.recordLength);
+  if (!spool.Ready()) return Fail(spool.Error() + "; " + nothing);
   bool bad = false;
   std::string text;
-  for (int line = 1; std::getline(in_, text); ++line) {
+  std::string record;
+  std::int64_t line = 0;
+  while (std::getline(in_, text)) {
+    ++line;
     if (!text.empty() && text.back() == '\r') text.pop_back();
     if (text.find_first_not_of(" \t") == std::string::npos) continue;
-    const std::string where = "line " + std::to_string(line);
-    nlohmann::json object;
-    try {
-      object = nlohmann::json::parse(text);
-    } catch (const nlohmann::json::parse_error& e) {
-      Fail(where + ": not valid JSON at character " + std::to_string(e.byte));
-      bad = true;
-      continue;
-    }
-    std::string record;
     JsonRecordError error;
-    if (!RecordFromJson(layout, object, record, error)) {
-      Fail(where + (error.field.empty() ? "" : ", field \"" + error.field + "\"") + ": " +
-           error.reason);
+    if (!RecordFromJson(layout, text, record, error)) {
+      Fail("line " + std::to_string(line) +
+           (error.field.empty() ? "" : ", field \"" + error.field + "\"") + ": " + error.reason);
       bad = true;
       continue;
     }
-    records.push_back({line, std::move(record)});
+    if (!bad && !spool.Add(line, record)) return Fail(spool.Error() + "; " + nothing);
   }
-  if (bad) return Fail("nothing was written to " + path);
+  if (in_.bad()) return Fail("cannot read the standard input; " + nothing);
+  if (bad) return Fail(nothing);
 
-  int refused = 0;
-  for (Pending& pending : records) {
-    const RmStatus status = file.Insert(pending.record);
-    if (status != RmStatus::Success) {
-      Fail("line " + std::to_string(pending.line) +
-           ": record not written: " + StatusMessage(status));
-      ++refused;
-    }
+  // One transaction: the records become part of the file together, and a load that is killed
+  // or fails leaves the file as it was.
+  RmStatus status = file.BeginTransaction();
+  if (status != RmStatus::Success)
+    return Fail("cannot write to " + path + ": " + StatusMessage(status) + "; " + nothing);
+  if (!spool.Rewind()) {
+    file.AbortTransaction();
+    return Fail(spool.Error() + "; " + nothing);
   }
+  std::uint64_t refused = 0;
+  while (spool.Next(line, record)) {
+    status = file.Insert(record);
+    if (status == RmStatus::Success) continue;
+    Fail("line " + std::to_string(line) + ": record not written: " + StatusMessage(status));
+    if (!Refused(status)) {
+      file.AbortTransaction();
+      return Fail(nothing);
+    }
+    ++refused;
+  }
+  if (!spool.Error().empty()) {
+    file.AbortTransaction();
+    return Fail(spool.Error() + "; " + nothing);
+  }
+  status = file.EndTransaction();
+  if (status != RmStatus::Success)
+    return Fail("cannot write to " + path + ": " + StatusMessage(status) + "; " + nothing);
   if (refused)
-    return Fail(std::to_string(refused) + " of " + std::to_string(records.size()) +
+    return Fail(std::to_string(refused) + " of " + std::to_string(spool.Count()) +
                 " records were not written to " + path);
   return kOk;
 }
@@ -183,19 +203,31 @@ int Tool::Load(const std::string& path, const Layout& layout) {
 int Tool::Dump(const std::string& path, const Layout& layout, int key) {
   DataFile file;
   if (std::optional<int> failed = OpenFor(file, path, layout, OpenMode::ReadOnly)) return *failed;
-  std::string keyBuffer, record;
+  // Records are read a run at a time, each run in one stretch of held reads; the stretch ends
+  // before the run is written out, which may wait on a slow reader of the output, so that
+  // writers of the file never wait for more than one run.
+  file.HoldReads(true);
+  std::vector<std::string> records;
+  std::vector<std::string> problems;
+  std::string text;
+  long number = 0;
   bool damaged = false;
-  RmStatus status = file.GetFirst(key, keyBuffer, record);
-  for (long number = 1; status == RmStatus::Success; ++number) {
-    std::vector<std::string> problems;
-    out_ << RecordToJson(layout, record, problems)
-                .dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)
-         << "\n";
-    for (const std::string& problem : problems) {
-      Fail("record " + std::to_string(number) + ", " + problem);
-      damaged = true;
+  RmStatus status = RmStatus::Success;
+  for (GetOp op = GetOp::First;
+       (status = file.GetMany(op, key, kDumpRun, records)) == RmStatus::Success; op = GetOp::Next) {
+    file.EndReadStretch();
+    text.clear();
+    for (const std::string& record : records) {
+      ++number;
+      problems.clear();
+      AppendRecordJson(layout, record, text, problems);
+      text += '\n';
+      for (const std::string& problem : problems) {
+        Fail("record " + std::to_string(number) + ", " + problem);
+        damaged = true;
+      }
     }
-    status = file.GetNext(key, keyBuffer, record);
+    out_.write(text.data(), static_cast<std::streamsize>(text.size()));
   }
   if (status != RmStatus::EndOfFile)
     return Fail("cannot read " + path + " by key " + std::to_string(key) + ": " +
@@ -225,6 +257,7 @@ int Tool::Stat(const std::string& path) {
   DataFile file;
   FileStat stat;
   RmStatus status = file.Open(path, OpenMode::ReadOnly);
+  file.HoldReads(true);  // the count in one read of the file
   if (status == RmStatus::Success) status = file.Stat(stat);
   if (status != RmStatus::Success)
     return Fail("cannot open " + path + ": " + StatusMessage(status));
