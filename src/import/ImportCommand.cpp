@@ -82,8 +82,10 @@ bool ImportCommand::ProcessListedBatches(bool checkOnly) {
 
   PrintChoices& choices = services_.printChoices;
   if (choices.PrintDest == kPrintNothing || choices.PrintReportNum != kImportReport) {
-    if (!services_.printAsker.Ask(kImportReport, choices) || choices.PrintDest == kPrintNothing)
-      return false;
+    choices.RememberPrintFolder = !checkOnly;
+    const bool chosen = services_.printAsker.Ask(kImportReport, choices);
+    choices.RememberPrintFolder = true;
+    if (!chosen || choices.PrintDest == kPrintNothing) return false;
   }
 
   ImportRequest request;

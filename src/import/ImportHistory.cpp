@@ -175,7 +175,7 @@ std::vector<HistoryRow> HistoryRows(const std::vector<HistoryEntry>& entries) {
       outcome += ": " + first;
     }
     const auto row = [&](const BatchOutcome* o) {
-      rows.push_back({std::to_string(e.run), e.kind, e.started, o ? o->remoteFile : "",
+      rows.push_back({std::to_string(e.run), e.kind, e.started.empty() ? e.ended : e.started, o ? o->remoteFile : "",
                       o ? std::to_string(o->inFile) : "", o ? std::to_string(o->posted) : "",
                       o ? std::to_string(o->rejected) : "", outcome});
     };

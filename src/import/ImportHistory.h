@@ -27,7 +27,8 @@ struct HistoryBatch {
 struct HistoryEntry {
   std::uint64_t run = 0;       // given by Append: one above the highest in the file
   std::string kind;            // "import", "check" or "undo"
-  std::string started, ended;  // local time "YYYY-MM-DD HH:MM:SS"
+  // Local time "YYYY-MM-DD HH:MM:SS"; an interrupted run has only the time it was found.
+  std::string started, ended;
   std::string login;           // the user's login name
   std::string machine;         // the computer's host name
   std::string workstation;     // WSID

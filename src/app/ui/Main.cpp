@@ -21,6 +21,7 @@
 #include "app/ui/UpfoldF.h"
 #include "import/HostBatch.h"
 #include "import/VantroDM.h"
+#include "import/ui/HistoryF.h"
 #include "import/ui/ImportDesk.h"
 #include "import/ui/QtImportWindow.h"
 #include "import/ui/VantroF.h"
@@ -168,6 +169,11 @@ int main(int argc, char* argv[]) {
       upfold::ImportServices{desktop, *printers, printerList, printChoices, printAsker, unMerged,
                              importWindow, [&merge] { merge.RunTrim(); }});
 
+  upfold.SetHandler(upfold::MainCommand::ImportHistory, [&context, &window] {
+    upfold::HistoryF history(context, &window);
+    history.exec();
+  });
+
   window.show();
   // Also without a window manager (a bare X server): the first activation may start the import.
   window.activateWindow();
@@ -178,5 +184,6 @@ int main(int argc, char* argv[]) {
   upfold.SetHandler(upfold::MainCommand::DeleteImportBackups, nullptr);
   upfold.hooks.markDeletionWindows = nullptr;
   upfold.hooks.deleteBackupsFolder = nullptr;
+  upfold.SetHandler(upfold::MainCommand::ImportHistory, nullptr);
   return status;
 }
