@@ -43,12 +43,22 @@ def layout_of(name):
     return demo.layout_of(name)
 
 
+def started(office):
+    """Any start of the suite's programs writes the defaults of missing settings into the
+    registry; an office that has run one already has them."""
+    out = office.run("--history")
+    if out.returncode != 0:
+        raise AssertionError("upfold-import --history: " + out.stderr)
+
+
 def snapshot(office):
     """Every file of the office and the registry: data files by their records, the others by
     their bytes; the history file aside."""
     files = {}
     for root, dirs, names in os.walk(office.root):
         dirs.sort()
+        if root == office.root and "tmp" in dirs:
+            dirs.remove("tmp")  # a check's folder of its own, outside the office
         for name in sorted(names):
             path = os.path.join(root, name)
             rel = os.path.relpath(path, office.root)
@@ -72,16 +82,18 @@ def history(office):
 
 
 def report_lines(office, rel):
-    """The report's lines without the time of printing and without the check's line."""
+    """The report's lines without the time of printing; the check's line stands where an
+    import's report has a blank one."""
     with open(office.c(rel), encoding="latin-1") as f:
         lines = f.read().splitlines()
-    lines = [line for line in lines if CHECK_LINE not in line]
+    lines = ["" if line.strip() == CHECK_LINE else line for line in lines]
     return [line.split(" at ")[0] if "Reject Report" in line else line for line in lines]
 
 
 class CheckTest(OfficeTest):
     def test_check_changes_nothing_and_shows_what_the_import_then_does(self):
         office = self.office
+        started(office)
         before = snapshot(office)
         check = office.run("--check", "--report-file", "C:\\CHECK.TXT", *BATCHES)
         self.assertExit(check, 0)
@@ -141,9 +153,11 @@ class HistoryTest(OfficeTest):
         batch, descs = generated_batch(300)
         office.load("REMOTE/TRIN77.RME", "RemBatch", batch)
         office.load("REMOTE/DESC77.RME", "RemBatchD", descs)
-        proc = office.start("C:\\REMOTE\\TRIN77.RME")
+        # The host batch holds what the first run posted: the next runs add to it.
+        proc = office.start("--unmerged", "append", "C:\\REMOTE\\TRIN77.RME")
         self.assertIsNotNone(e2e.KillTest.kill_after(office, proc, 100))
-        out = office.run("--interrupted", "yes", "C:\\REMOTE\\TRIN77.RME")
+        out = office.run("--interrupted", "yes", "--unmerged", "append",
+                         "C:\\REMOTE\\TRIN77.RME")
         self.assertExit(out, 0)
 
         entries = history(office)
@@ -206,20 +220,24 @@ class CheckKillTest(OfficeTest):
                 office.load("REMOTE/DESC77.RME", "RemBatchD", descs)
                 scratch = os.path.join(office.root, "tmp")
                 os.mkdir(scratch)
+                started(office)
                 before = snapshot(office)
                 target = random.Random(seed).randint(5, self.COUNT * 3 // 4)
                 env = dict(office.env(), TMPDIR=scratch)
-                proc = subprocess.Popen(office.args("--check", "C:\\REMOTE\\TRIN77.RME"),
+                proc = subprocess.Popen(office.args("--check", "--report-file", "C:\\CHECK.TXT",
+                                                    "C:\\REMOTE\\TRIN77.RME"),
                                         stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
                                         env=env)
                 self.assertTrue(self.kill_after(office, proc, scratch, target),
                                 "the check ended before it could be killed")
+                # The check's own folder is outside the office, and so may be the report.
+                outside = lambda rel: rel == os.path.join("C", "CHECK.TXT")
                 after = snapshot(office)
+                self.assertEqual({r for r in after if not outside(r)},
+                                 {r for r in before if not outside(r)})
                 for rel in before:
-                    if not rel.startswith("tmp" + os.sep):
+                    if not outside(rel):
                         self.assertEqual(before[rel], after[rel], rel + " changed")
-                self.assertEqual({r for r in after if not r.startswith("tmp" + os.sep)},
-                                 {r for r in before if not r.startswith("tmp" + os.sep)})
 
                 out = office.run("C:\\REMOTE\\TRIN77.RME")
                 self.assertExit(out, 0)
