@@ -204,6 +204,37 @@ class HistoryTest(OfficeTest):
         self.assertEqual(table.stderr, "")
 
 
+class ProgressTest(OfficeTest):
+    def test_progress_on_a_terminal_only(self):
+        import pty
+        office = self.office
+        master, slave = pty.openpty()
+        proc = subprocess.Popen(office.args("--check", "--report-file", "C:\\R.TXT", *BATCHES),
+                                stdout=subprocess.PIPE, stderr=slave, env=office.env())
+        os.close(slave)
+        shown = b""
+        while True:
+            try:
+                chunk = os.read(master, 4096)
+            except OSError:
+                break  # the terminal's other end closed
+            if not chunk:
+                break
+            shown += chunk
+        stdout, _ = proc.communicate(timeout=120)
+        os.close(master)
+        self.assertEqual(proc.returncode, 0)
+        lines = [line.split("\r")[-1].replace("\x1b[K", "")
+                 for line in shown.decode("utf-8").replace("\r\n", "\n").split("\n")]
+        for batch, count in zip(BATCHES, (18, 14, 24)):
+            self.assertIn("%s: %d of %d records" % (batch, count, count), lines)
+        self.assertNotIn(b"records", stdout)
+        # Not on a terminal: nothing but the messages.
+        out = office.run("--check", "--report-file", "C:\\R.TXT", *BATCHES)
+        self.assertNotIn("records\x1b", out.stderr)
+        self.assertNotIn(" of 18 records", out.stderr)
+
+
 class CheckKillTest(OfficeTest):
     """A check killed at random records leaves the office as it was."""
 

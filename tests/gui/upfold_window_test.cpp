@@ -98,6 +98,7 @@ TEST(UpfoldWindow, MenuItemsCarryTheirCaptionsStatesAndCommands) {
       {"Options1", "Viewaremotebatch1", "View a remote batch", true, MainCommand::ViewRemote},
       {"Options1", "Viewtherejectedtransactions1", "View the rejected transactions", true,
        MainCommand::ViewRejects},
+      {"Options1", "ImportHistory1", "Import history", true, MainCommand::ImportHistory},
       {"Options1", "DelImpBackups1", "Delete backups of imported remote batches...", false,
        MainCommand::DeleteImportBackups},
       {"Options1", "Deletebackupsofoldrejectfiles1", "Delete backups of old reject files...",
@@ -144,7 +145,8 @@ TEST(UpfoldWindow, OptionsMenuHasItsSeparatorsAndTheKvxCheckItemLast) {
   for (QAction* item : w.Find<QMenu>("Options1")->actions())
     order << (item->isSeparator() ? QStringLiteral("-") : item->objectName());
   EXPECT_EQ(order, (QStringList{"Processaremotebatch1", "Mergeaprocessedbatch1",
-                                "Viewaremotebatch1", "Viewtherejectedtransactions1", "-",
+                                "Viewaremotebatch1", "Viewtherejectedtransactions1",
+                                "ImportHistory1", "-",
                                 "DelImpBackups1", "Deletebackupsofoldrejectfiles1", "-",
                                 "RemoteWSIDlookups1", "Remoteconflicts1", "-",
                                 "Copymastervalidationfiles1", "-", "KVXInterrupt1"}));
@@ -175,6 +177,7 @@ TEST(UpfoldWindow, CaptionTitleAndHiddenControls) {
   EXPECT_TRUE(box->isHidden());
   EXPECT_NE(box->findChild<QListWidget*>("ListBox1"), nullptr);
   EXPECT_EQ(box->findChild<QPushButton*>("ProcessBB")->text(), "Process");
+  EXPECT_EQ(box->findChild<QPushButton*>("CheckBB")->text(), "Check");
   EXPECT_EQ(box->findChild<QPushButton*>("CancelProcessBB")->text(), "Cancel");
 
   auto* progress = w.Find<QLabel>("ProgressText");
@@ -272,9 +275,10 @@ TEST(UpfoldWindow, ImportGroupBoxServesTheImportFlow) {
   EXPECT_EQ(view.ProcessListCurrentRow(), 1);
   emit list->itemDoubleClicked(list->item(1));
   w.Find<QPushButton>("ProcessBB")->click();
+  w.Find<QPushButton>("CheckBB")->click();
   w.Find<QPushButton>("CancelProcessBB")->click();
   EXPECT_EQ(ran, (std::vector<MainCommand>{MainCommand::RemoveListLine, MainCommand::Process,
-                                           MainCommand::CancelProcess}));
+                                           MainCommand::Check, MainCommand::CancelProcess}));
 
   view.SetImportEnabled(false);
   EXPECT_FALSE(w.Find<QToolButton>("ProcessSB")->isEnabled());
