@@ -14,6 +14,10 @@ struct BatchOutcome {
   std::uint64_t skipped = 0;      // records an interrupted run had done before this one
   std::uint64_t posted = 0;       // remote transactions posted by this run
   std::uint64_t rejected = 0;     // remote transactions rejected by this run
+  // The host batch's sequence numbers this run gave the batch's transactions (receptors
+  // included): above firstSeq - 1, up to lastSeq; lastSeq < firstSeq when it posted none.
+  std::uint64_t firstSeq = 0;
+  std::uint64_t lastSeq = 0;
   double hours = 0;               // billable hours of the fees posted
   double fees = 0;                // billable amount of the fees posted
   double costs = 0;               // billable amount of the costs posted

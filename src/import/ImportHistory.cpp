@@ -76,6 +76,8 @@ std::string HistoryLine(const HistoryEntry& e) {
                            {"skipped", o.skipped},
                            {"posted", o.posted},
                            {"rejected", o.rejected},
+                           {"firstSeq", o.firstSeq},
+                           {"lastSeq", o.lastSeq},
                            {"hours", Round2(o.hours)},
                            {"fees", Round2(o.fees)},
                            {"costs", Round2(o.costs)},
@@ -138,6 +140,8 @@ std::optional<HistoryEntry> ParseHistoryLine(const std::string& line) {
       o.skipped = Count(j, "skipped");
       o.posted = Count(j, "posted");
       o.rejected = Count(j, "rejected");
+      o.firstSeq = Count(j, "firstSeq");
+      o.lastSeq = Count(j, "lastSeq");
       o.hours = Amount(j, "hours");
       o.fees = Amount(j, "fees");
       o.costs = Amount(j, "costs");

@@ -272,6 +272,7 @@ bool ImportRun::ProcessBatch(std::size_t index) {
   PrepareBatch(remoteFiles_[index]);
   batch_ = BatchOutcome{};
   batch_.remoteFile = remotePath_;
+  batch_.firstSeq = nextSeq_ + 1;
   batchRow_ = 0;
   batchCount_ = 0;
   std::uint64_t count = 0;
@@ -314,6 +315,7 @@ bool ImportRun::ProcessBatch(std::size_t index) {
     return false;
   }
   const bool atEnd = ResumeBatch(row);
+  batch_.firstSeq = nextSeq_ + 1;
   if (!batchFailed_ && !atEnd) ProcessRecords(index);
   if (!batchFailed_ && !runEnded_) RenameRemoteFiles();
   const bool renamed = !batchFailed_ && !renamedFileName_.empty();
@@ -368,6 +370,7 @@ bool ImportRun::ResumeBatch(int row) {
 
 void ImportRun::FinishOutcome(std::uint64_t inFile) {
   batch_.inFile = inFile;
+  batch_.lastSeq = nextSeq_;
   batch_.rejectFile = rejectFileName_;
   batch_.rejectDescFile = rejectFileName_.empty() ? std::string() : rejectDescName_;
   if (!rejectFileName_.empty() && batch_.rejectFileKind.empty()) batch_.rejectFileKind = "new";
