@@ -32,7 +32,8 @@ constexpr MainCommand kAllCommands[] = {
     MainCommand::Merge,           MainCommand::ViewRemote,        MainCommand::DeleteRejects,
     MainCommand::ViewRejects,     MainCommand::ZipValidation,     MainCommand::DeleteImportBackups,
     MainCommand::RemoteWsidLookups, MainCommand::RemoteConflicts, MainCommand::Help,
-    MainCommand::About,           MainCommand::Exit,
+    MainCommand::About,           MainCommand::Exit,              MainCommand::Check,
+    MainCommand::ImportHistory,
 };
 
 // Replaces every handler by one that records which command ran.
