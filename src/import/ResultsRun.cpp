@@ -4,7 +4,7 @@
 
 #include "app/AppContext.h"
 #include "app/RunValues.h"
-#include "app/Ui.h"
+#include "data/Ui.h"
 #include "data/Table.h"
 #include "import/ImportCommand.h"
 #include "import/ImportRun.h"

@@ -8,7 +8,7 @@
 
 #include "app/AppContext.h"
 #include "app/RunValues.h"
-#include "app/Ui.h"
+#include "data/Ui.h"
 #include "import/ImportHistory.h"
 
 namespace upfold {
