@@ -4,7 +4,10 @@
 // record-manager work of the same run (the same keyed reads and inserts on the same files).
 // A plain program, not a test:
 //
-//   import_bench [TRANSACTIONS [FOLDER]]     (defaults 100000, $TMPDIR or /tmp)
+//   import_bench [--check] [TRANSACTIONS [FOLDER]]     (defaults 100000, $TMPDIR or /tmp)
+//
+// With --check the big batch is first checked (the whole run on copies of the host batch and
+// the reject pair, nothing of the office written) and then imported, and the two compared.
 //
 // Prints records per second, the peak memory of the run at a fifth of the batch and at the
 // whole batch (each run in a child process of its own), and the ratio run / bare work. The
@@ -19,6 +22,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -29,6 +33,7 @@
 #include "data/PackedDecimal.h"
 #include "data/Ui.h"
 #include "import/ImportRun.h"
+#include "platform/ScratchFolder.h"
 #include "import/RunJournal.h"
 #include "import/RunView.h"
 #include "import/VantroDM.h"
@@ -274,7 +279,8 @@ class NullView : public RunView {
 };
 
 // The engine over one batch, in this process; prints its figures and returns its seconds.
-double RunEngine(const std::string& registryPath, const std::string& batch, int count) {
+double RunEngine(const std::string& registryPath, const std::string& batch, int count,
+                 bool check = false) {
   Registry registry(registryPath);
   DosFs fs(&registry);
   PauseCountingClock clock;
@@ -292,16 +298,25 @@ double RunEngine(const std::string& registryPath, const std::string& batch, int 
   const long before = PeakKb();
   ImportRun run(ctx, data, view, journal, {"C:\\REMOTE\\" + batch}, static_cast<std::uint64_t>(count));
   run.SetCreateZeroReceptors("N");
+  // A check works on copies in a folder of its own, mapped as the results window maps it;
+  // the copying of the host batch is part of the run and of its time.
+  std::unique_ptr<ScratchFolder> scratch;
+  if (check) {
+    scratch = std::make_unique<ScratchFolder>("upfold-check-");
+    const char drive = fs.MapFreeDrive(scratch->HostPath());
+    Check(drive != 0, "a drive for the check");
+    run.SetCheckOnly(std::string(1, drive) + ":");
+  }
   const auto start = std::chrono::steady_clock::now();
   run.RunVantro();  // what Activate does, timed in its two parts
   const double records = Seconds(start);
   run.PostRun();
   const double seconds = Seconds(start);
   const double paused = clock.PausedSeconds();
-  std::printf("engine %-11s %7d records  %6.2f s  %8.0f records/s  (records %.2f s, budget "
+  std::printf("%s %-11s %7d records  %6.2f s  %8.0f records/s  (records %.2f s, budget "
               "warnings %.2f s; with the run's pauses of %.1f s: %.0f records/s)  rejects %llu  "
               "warnings %d  peak memory %ld KB (before the run %ld KB)%s\n",
-              batch.c_str(), count, seconds, count / seconds, records, seconds - records, paused,
+              check ? "check " : "engine", batch.c_str(), count, seconds, count / seconds, records, seconds - records, paused,
               count / (seconds + paused),
               static_cast<unsigned long long>(run.RunRejects()), view.warnings, PeakKb(), before,
               run.ErrorsOccurred() ? "  ERRORS" : "");
@@ -407,14 +422,15 @@ double RunBare(const std::string& data, const std::string& remote) {
 }
 
 // The engine's seconds, pauses excluded, as the child reports them through a pipe.
-double RunInChild(const std::string& registryPath, const std::string& batch, int count) {
+double RunInChild(const std::string& registryPath, const std::string& batch, int count,
+                  bool check = false) {
   std::fflush(stdout);
   int pipeFds[2];
   Check(pipe(pipeFds) == 0, "pipe");
   const pid_t pid = fork();
   if (pid == 0) {
     close(pipeFds[0]);
-    const double seconds = RunEngine(registryPath, batch, count);
+    const double seconds = RunEngine(registryPath, batch, count, check);
     Check(write(pipeFds[1], &seconds, sizeof seconds) == sizeof seconds, "report");
     std::_Exit(0);
   }
@@ -431,9 +447,18 @@ double RunInChild(const std::string& registryPath, const std::string& batch, int
 }  // namespace
 
 int main(int argc, char** argv) {
-  const int count = argc > 1 ? std::atoi(argv[1]) : 100000;
+  // --check: the big batch is also checked, before it is imported.
+  std::vector<std::string> args;
+  bool check = false;
+  for (int i = 1; i < argc; ++i) {
+    if (std::string(argv[i]) == "--check")
+      check = true;
+    else
+      args.push_back(argv[i]);
+  }
+  const int count = args.size() > 0 ? std::atoi(args[0].c_str()) : 100000;
   const char* tmp = std::getenv("TMPDIR");
-  const std::string base = argc > 2 ? argv[2] : std::string(tmp ? tmp : "/tmp");
+  const std::string base = args.size() > 1 ? args[1] : std::string(tmp ? tmp : "/tmp");
   const std::string folder = base + "/import_bench_" + std::to_string(getpid());
   const std::string c = folder + "/c";
   std::filesystem::create_directories(c + "/MFW/DATA");
@@ -456,7 +481,9 @@ int main(int argc, char** argv) {
   // A fresh host batch for the whole batch, so both runs start alike.
   Writer(c + "/MFW/DATA/Trin01.s", "Batch");
   Writer(c + "/MFW/DATA/Desc01.s", "TrDesc");
+  const double checked = check ? RunInChild(registryPath, "TRIN12.RME", count, true) : 0;
   const double engine = RunInChild(registryPath, "TRIN12.RME", count);
+  if (check) std::printf("check / import: %.2f\n", checked / engine);
   std::printf("run / bare record-manager work: %.2f\n", engine / bare);
   std::filesystem::remove_all(folder);
   return 0;

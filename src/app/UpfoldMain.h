@@ -33,6 +33,8 @@ enum class MainCommand {
   Help,                 // MarrowfieldHelp1Click
   About,                // About1Click
   Exit,                 // ExitSBClick
+  Check,                // "Check" of the import group box: the whole import, nothing written
+  ImportHistory,        // "Import history": the window listing the import history
 };
 
 // Work that belongs to windows and tables made elsewhere; an empty hook does nothing.

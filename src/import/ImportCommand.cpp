@@ -33,13 +33,22 @@ void ImportCommand::ProcessSBClick() {
     selection_.FindRemBatch();
     return;
   }
-  if (!ProcessListedBatches()) {
+  if (!ProcessListedBatches(false)) {
     ctx_.ui.ArrowCursor();
     view_.SetImportEnabled(false);
   }
 }
 
-bool ImportCommand::ProcessListedBatches() {
+void ImportCommand::CheckSBClick() {
+  if (IsConflictingProgramRunning(kImportAction, ctx_.ui, services_.desktop,
+                                  ctx_.values.DiagnosticSwitch))
+    return;
+  if (!view_.ProcessBoxVisible()) return;
+  services_.printerList.Build(services_.printers, ctx_.ui);
+  if (!ProcessListedBatches(true)) ctx_.ui.ArrowCursor();
+}
+
+bool ImportCommand::ProcessListedBatches(bool checkOnly) {
   Ui& ui = ctx_.ui;
   RunValues& v = ctx_.values;
   const std::vector<std::string> lines = view_.ProcessListLines();
@@ -52,11 +61,20 @@ bool ImportCommand::ProcessListedBatches() {
   // The erased batch took what the interrupted run had posted: its batches start afresh.
   host.onErased = [&journal] { journal.Discard(); };
 
+  // A check asks nothing of an interrupted run and prepares no host batch: the run works on
+  // copies, and the next import finds the office as the last one left it.
+  bool continuing = false;
   for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (checkOnly) {
+      v.SystemFileDate = DateToFileDate(v.SystemDate, false, ctx_.formats, ui);
+      if (!host.CheckForRemTrinClo()) return false;
+      continue;
+    }
     v.SystemFileDate = DateToFileDate(v.SystemDate, false, ctx_.formats, ui);
     if (!host.CheckForRemTrinClo()) return false;
     if (!recovery.ReadFromRegistry()) return false;
     if (Trim(v.WSID).empty()) v.WSID = v.Param(4).substr(0, 2);
+    continuing = continuing || recovery.ContinueInterrupted();
     if (!host.CheckForTrin(recovery.ContinueInterrupted())) return false;
     if (!recovery.ClearProgress()) return false;
     dm_.CloseAllTables();
@@ -64,15 +82,19 @@ bool ImportCommand::ProcessListedBatches() {
 
   PrintChoices& choices = services_.printChoices;
   if (choices.PrintDest == kPrintNothing || choices.PrintReportNum != kImportReport) {
-    if (!services_.printAsker.Ask(kImportReport, choices) || choices.PrintDest == kPrintNothing)
-      return false;
+    choices.RememberPrintFolder = !checkOnly;
+    const bool chosen = services_.printAsker.Ask(kImportReport, choices);
+    choices.RememberPrintFolder = true;
+    if (!chosen || choices.PrintDest == kPrintNothing) return false;
   }
 
   ImportRequest request;
   request.selectedRemoteFiles = lines;
   for (const std::string& line : lines) request.remoteFiles.push_back(PathOfListLine(line));
   request.selectedBatchRecordCount = remote_.SelectedBatchRecordCount;
-  request.journal = &journal;
+  request.journal = checkOnly ? nullptr : &journal;
+  request.checkOnly = checkOnly;
+  request.continuing = continuing;
   // Marked before the first record, so that a run that never ends reads as interrupted.
   journal.SetStartMarker([this](const std::vector<std::string>& files) {
     if (files.empty()) return;
@@ -89,6 +111,8 @@ bool ImportCommand::ProcessListedBatches() {
     return true;  // the box stays as it is
   }
   ui.ArrowCursor();
+  // After a check the listed batches are still there to be imported.
+  if (checkOnly) return true;
   view_.SetProcessBoxVisible(false);
   view_.SetImportEnabled(true);
   return true;

@@ -32,6 +32,10 @@ struct ImportRequest {
   std::vector<std::string> remoteFiles;          // their whole paths (blanks included)
   std::uint64_t selectedBatchRecordCount = 0;
   RunJournal* journal = nullptr;  // the run reports its progress here
+  // A check: the whole run with nothing written but its history entry and the report.
+  bool checkOnly = false;
+  // The run goes on with an interrupted one (its history entry says "continued").
+  bool continuing = false;
 };
 
 // The results window, as the import command opens it.
@@ -63,6 +67,9 @@ class ImportCommand {
 
   // The import button, "Process a remote batch" and the box's "Process".
   void ProcessSBClick();
+  // The box's "Check": the listed batches go through the whole run, and the office's files
+  // stay as they are (see ImportRun::SetCheckOnly).
+  void CheckSBClick();
   void CancelProcessBBClick() { selection_.CancelProcessBBClick(); }
   void ListBox1DblClick() { selection_.ListBox1DblClick(); }
 
@@ -71,7 +78,7 @@ class ImportCommand {
 
  private:
   // The second phase; false when the command stopped.
-  bool ProcessListedBatches();
+  bool ProcessListedBatches(bool checkOnly);
 
   AppContext& ctx_;
   VantroDM& dm_;

@@ -37,10 +37,12 @@ class ImportRun::CommittingUi : public Ui {
 
   void Show(MessageKind kind, const std::string& text) override {
     run_.BeforeWaiting();
+    run_.lastMessage_ = text;
     ui_.Show(kind, text);
   }
   Answer Ask(MessageKind kind, const std::string& text, Buttons buttons) override {
     run_.BeforeWaiting();
+    run_.lastMessage_ = text;
     return ui_.Ask(kind, text, buttons);
   }
   void HourglassCursor() override { ui_.HourglassCursor(); }
@@ -107,7 +109,40 @@ void ImportRun::SetGroupSwitches(std::string f, std::string c, std::string t, st
   valPGrp_ = std::move(p);
 }
 
+void ImportRun::SetCheckOnly(const std::string& writeDir) {
+  writeDir_ = writeDir;
+  budgets_ = std::make_unique<BudgetWarnings>(*access_, *ui_, ctx_.values.DataPath,
+                                               WriteDir() + "\\Trin" + ctx_.values.WSID + ".s");
+}
+
+const std::string& ImportRun::WriteDir() const {
+  return writeDir_.empty() ? ctx_.values.DataPath : writeDir_;
+}
+
+bool ImportRun::PrepareCheckFolder() {
+  const RunValues& v = ctx_.values;
+  const std::pair<std::string, std::string> pairs[] = {{"Trin" + v.WSID + ".s", "Trin.clo"},
+                                                       {"Desc" + v.WSID + ".s", "Desc.clo"}};
+  for (const auto& [file, tmpl] : pairs) {
+    // The host batch as it stands (the check adds to it as the import would), else an empty
+    // one as the import would make it.
+    const std::string office = v.DataPath + "\\" + file;
+    const std::string from = ctx_.fs.FileExists(office) ? office : v.PgmDir + "\\" + tmpl;
+    const std::string to = writeDir_ + "\\" + file;
+    if (ctx_.fs.FileExists(to)) continue;
+    if (const FsResult copied = ctx_.fs.CopyFile(from, to, true); !copied) {
+      ctx_.ui.Information("Unable to copy the file " + from + " for the check.\r\r" +
+                          copied.message + kContactLine);
+      Fail(Scope::Run);
+      return false;
+    }
+  }
+  return true;
+}
+
 void ImportRun::Fail(Scope scope) {
+  if (firstError_.empty()) firstError_ = lastMessage_;
+  batch_.failed = true;
   errorsOccurred_ = true;
   batchFailed_ = true;
   if (scope == Scope::Run) runEnded_ = true;
@@ -128,27 +163,29 @@ void ImportRun::Activate() {
 bool ImportRun::OpenMasterFiles() {
   const RunValues& v = ctx_.values;
   const std::string& dir = v.DataPath;
+  const std::string& writeDir = WriteDir();
   struct Master {
     Table& table;
+    const std::string& dir;
     std::string file;
     const char* layout;
     const char* index;
   };
   const Master masters[] = {
-      {T().TrinScratchTB, HostBatchName(v.WSID), "Batch", "1"},
-      {T().DescScratchTB, HostDescName(v.WSID), "TrDesc", "1"},
-      {T().CaseTB, "YCase.lf", "YCase", "1"},
-      {T().EmpTB, "yempl.lf", "EMP", "1"},
-      {T().EmpRateTB, "Yemrt.lf", "EMPRATES", "1"},
-      {T().FeeSplitTB, "Fsplit.lf", "FeeSplit", "1"},
-      {T().GroupRateTB, "YGrate.lf", "Grates", "1"},
-      {T().Tsc2TB, "Tsc.lc", "STCHAR2", "1"},
-      {T().SimpleTB, "Ytable.lf", "SIMPLECD", "1"},
-      {T().SysopTB, "sysop.lc", "Sysop1", "0"},
+      {T().TrinScratchTB, writeDir, HostBatchName(v.WSID), "Batch", "1"},
+      {T().DescScratchTB, writeDir, HostDescName(v.WSID), "TrDesc", "1"},
+      {T().CaseTB, dir, "YCase.lf", "YCase", "1"},
+      {T().EmpTB, dir, "yempl.lf", "EMP", "1"},
+      {T().EmpRateTB, dir, "Yemrt.lf", "EMPRATES", "1"},
+      {T().FeeSplitTB, dir, "Fsplit.lf", "FeeSplit", "1"},
+      {T().GroupRateTB, dir, "YGrate.lf", "Grates", "1"},
+      {T().Tsc2TB, dir, "Tsc.lc", "STCHAR2", "1"},
+      {T().SimpleTB, dir, "Ytable.lf", "SIMPLECD", "1"},
+      {T().SysopTB, dir, "sysop.lc", "Sysop1", "0"},
   };
   for (const Master& m : masters) {
-    Name(m.table, dir + "\\" + m.file + ";RES:" + m.layout);
-    if (!data_.OpenTable(m.table, dir, m.index, m.file)) {
+    Name(m.table, m.dir + "\\" + m.file + ";RES:" + m.layout);
+    if (!data_.OpenTable(m.table, m.dir, m.index, m.file)) {
       Fail(Scope::Run);
       return false;
     }
@@ -182,9 +219,12 @@ bool ImportRun::RunVantro() {
   }
   data_.SetProcessName("Remote");
   data_.SetErrorsOccurred(false);
+  outcomes_.clear();
+  firstError_.clear();
+  claimed_.clear();
   journal_.RunStarted(remoteFiles_);
 
-  if (OpenMasterFiles()) {
+  if ((!CheckOnly() || PrepareCheckFolder()) && OpenMasterFiles()) {
     try {
       nextSeq_ = T().TrinScratchTB.RecordCount();
       Table& sysop = T().SysopTB;
@@ -235,13 +275,27 @@ bool ImportRun::ProcessBatch(std::size_t index) {
   for (Table* t : {&T().RemoteTB, &T().RemoteDescTB, &T().RejectFileTB, &T().RejectDescFileTB})
     CloseAndForgetTable(*t);
   PrepareBatch(remoteFiles_[index]);
+  batch_ = BatchOutcome{};
+  batch_.remoteFile = remotePath_;
+  batch_.firstSeq = nextSeq_ + 1;
+  batchRow_ = 0;
+  batchCount_ = 0;
+  std::uint64_t count = 0;
+  // Whatever way the batch is left, the history hears of it.
+  struct Finish {
+    ImportRun& run;
+    std::uint64_t& count;
+    ~Finish() { run.FinishOutcome(count); }
+  } finish{*this, count};
   T().RemoteTB.SetTableName(remoteDir_ + "\\" + remoteFileName_ + ";RES:RemBatch");
   T().RemoteDescTB.SetTableName(remoteDir_ + "\\" + remoteDescName_ + ";RES:RemBatchD");
   if (!data_.OpenTable(T().RemoteTB, remoteDir_, "1", remoteFileName_)) {
     Fail(Scope::Run);
     return false;
   }
-  const std::uint64_t count = T().RemoteTB.RecordCount();
+  count = T().RemoteTB.RecordCount();
+  batchRow_ = row;
+  batchCount_ = count;
   view_.SetFileCell(1, row, std::to_string(count));
   if (count == 0) {
     ctx_.ui.Information("There are no records in the remote file " + remoteFileName_);
@@ -266,6 +320,7 @@ bool ImportRun::ProcessBatch(std::size_t index) {
     return false;
   }
   const bool atEnd = ResumeBatch(row);
+  batch_.firstSeq = nextSeq_ + 1;
   if (!batchFailed_ && !atEnd) ProcessRecords(index);
   if (!batchFailed_ && !runEnded_) RenameRemoteFiles();
   const bool renamed = !batchFailed_ && !renamedFileName_.empty();
@@ -284,6 +339,7 @@ bool ImportRun::ResumeBatch(int row) {
   const RecordMark& m = resume->mark;
   recordsDone_ = m.recordsDone;
   fileRejects_ = m.fileRejects;
+  batch_.skipped = m.recordsDone;
   recsProcessed_ += m.recordsDone;
   runRejects_ += m.fileRejects;
   nextSeq_ = std::max(nextSeq_, m.nextSeq);
@@ -295,6 +351,7 @@ bool ImportRun::ResumeBatch(int row) {
     rejectFileName_ = m.rejectFile;
     rejectDescName_ = m.rejectDescFile;
     rejectFileMade_ = true;
+    batch_.rejectFileKind = "continued";
     const std::string& dir = ctx_.values.DataPath;
     T().RejectFileTB.SetTableName(rejectFileName_ + ";RES:RemBatch");
     T().RejectDescFileTB.SetTableName(rejectDescName_ + ";RES:RemBatchD");
@@ -314,6 +371,20 @@ bool ImportRun::ResumeBatch(int row) {
   }
   view_.SetFileCell(2, row, std::to_string(fileRejects_));
   return atEnd;
+}
+
+void ImportRun::FinishOutcome(std::uint64_t inFile) {
+  batch_.inFile = inFile;
+  batch_.lastSeq = nextSeq_;
+  batch_.rejectFile = rejectFileName_;
+  batch_.rejectDescFile = rejectFileName_.empty() ? std::string() : rejectDescName_;
+  if (!rejectFileName_.empty() && batch_.rejectFileKind.empty()) batch_.rejectFileKind = "new";
+  if (!batchFailed_ && !renamedFileName_.empty()) {
+    batch_.renamedFile = renamedFileName_;
+    batch_.renamedDescFile = renamedDescName_;
+  }
+  batch_.failed = batchFailed_;
+  outcomes_.push_back(batch_);
 }
 
 std::vector<Table*> ImportRun::ReadTables() {
@@ -347,8 +418,19 @@ void ImportRun::ProcessRecords(std::size_t index) {
       if (wv_.rejectMask == 0) {
         if (!CalcAmounts()) break;
         WriteTrin();
+        if (!batchFailed_) {
+          ++batch_.posted;
+          if (wv_.type == "F") {
+            batch_.hours += wv_.billableHours;
+            batch_.fees += wv_.billableAmount;
+          } else if (wv_.type == "C") {
+            batch_.costs += wv_.billableAmount;
+          }
+        }
       } else {
+        const std::uint64_t before = fileRejects_;
         WriteToRejectFile();
+        batch_.rejected += fileRejects_ - before;
       }
     } catch (const AbortError& e) {
       // A budget file read while noting a posted fee.
@@ -498,13 +580,16 @@ void ImportRun::RepaintSoon(bool force) {
   painted_ = true;
   lastRepaint_ = now;
   CommitGroup();
+  if (batchRow_ > 0) view_.ShowProgress(batchRow_, recordsDone_, batchCount_);
   view_.Repaint();
   ctx_.ui.ProcessMessages();
 }
 
 void ImportRun::PostRun() {
   if (errorsOccurred_) ctx_.ui.Information("Warning!\r\rVantro is done - there have been errors.");
-  data_.WriteToRegistry(remoteDir_ + "\\" + remoteFileName_, rejectFileName_,
+  // A check leaves the progress values of the last import as they are.
+  if (!CheckOnly())
+    data_.WriteToRegistry(remoteDir_ + "\\" + remoteFileName_, rejectFileName_,
                         std::to_string(selectedBatchRecordCount_), std::to_string(recsProcessed_),
                         std::to_string(runRejects_));
   view_.ShowOK();

@@ -32,10 +32,12 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "app/AppContext.h"
+#include "import/BatchOutcome.h"
 #include "import/BudgetWarnings.h"
 #include "import/RunJournal.h"
 #include "import/WorkingValues.h"
@@ -68,6 +70,11 @@ class ImportRun {
 
   // "Y" or "N" (host value CreateZeroReceptors); anything else counts as "Y".
   void SetCreateZeroReceptors(const std::string& value);
+  // A check: the whole run, with every write of the host batch and of the reject pairs made
+  // in copies in writeDir (a DOS folder outside the office) and nothing else written: no
+  // renaming, no deleted reject pair, no progress values. Names shown are the office's.
+  void SetCheckOnly(const std::string& writeDir);
+  bool CheckOnly() const { return !writeDir_.empty(); }
   // The reject report, printed after the run when it wrote rejects; false when it failed.
   void SetRejectReport(std::function<bool()> report) { rejectReport_ = std::move(report); }
 
@@ -88,6 +95,10 @@ class ImportRun {
   const std::string& RejectDescName() const { return rejectDescName_; }
   const std::string& RenamedFileName() const { return renamedFileName_; }
   const std::string& RenamedDescName() const { return renamedDescName_; }
+  // One entry per batch the run started, in order.
+  const std::vector<BatchOutcome>& Outcomes() const { return outcomes_; }
+  // The first message shown with a failure of the run; empty when none.
+  const std::string& FirstError() const { return firstError_; }
 
  private:
   // Tests drive single steps of the run through it (tests/import/ImportRunTestAccess.h).
@@ -174,6 +185,11 @@ class ImportRun {
                     std::uint64_t* high);
   bool WriteDescriptionLines(Table& table, const std::string& name, const std::string& seq,
                              bool rejectSuffixes, std::uint64_t* high);
+  // Where the host batch and the reject pairs are written: the data folder, or a check's.
+  const std::string& WriteDir() const;
+  // A check: copies the host batch pair (or its templates) into the check's folder.
+  bool PrepareCheckFolder();
+  void FinishOutcome(std::uint64_t inFile);
   RunTables& T();
   static void CloseAndForgetTable(Table& table);
 
@@ -202,6 +218,8 @@ class ImportRun {
   std::uint64_t nextSeq_ = 0;
   std::uint64_t lastRepaint_ = 0;
   bool painted_ = false;
+  int batchRow_ = 0;  // the current batch's row, for the progress
+  std::uint64_t batchCount_ = 0;
 
   // Current batch.
   std::string remotePath_, remoteDir_, remoteFileName_, remoteDescName_;
@@ -227,6 +245,13 @@ class ImportRun {
   };
   Counts CurrentCounts() const;
   Counts committed_;
+
+  // A check's folder and the names it took in place of files it did not make or rename.
+  std::string writeDir_;
+  std::set<std::string> claimed_;
+  std::vector<BatchOutcome> outcomes_;
+  BatchOutcome batch_;  // the current batch's, before it is added to outcomes_
+  std::string lastMessage_, firstError_;
 
   WorkingValues wv_;
 };

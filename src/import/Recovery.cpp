@@ -1,6 +1,8 @@
 #include "import/Recovery.h"
 
+#include <algorithm>
 #include <charconv>
+#include <chrono>
 #include <optional>
 
 #include "app/AppContext.h"
@@ -8,8 +10,11 @@
 #include "app/HostRegistry.h"
 #include "data/FixedText.h"
 #include "data/Ui.h"
+#include "import/ImportHistory.h"
 #include "import/RunJournalFile.h"
 #include "import/VantroDM.h"
+#include "platform/Clock.h"
+#include "platform/SystemIdentity.h"
 
 namespace upfold {
 
@@ -34,6 +39,36 @@ bool Recovery::ClearOrSay() {
   if (ClearProgress()) return true;
   ctx_.ui.Plain("Unable to delete data from registry at this time.");
   return false;
+}
+
+void Recovery::NoteInterrupted(const std::string& remoteFile, const std::string& processed,
+                               const std::string& inFile, const std::string& date) {
+  // The interrupted run could not say so itself: its entry is made once the person has
+  // decided about it (a Cancel leaves it to be found again).
+  HistoryEntry e;
+  e.kind = "import";
+  e.login = LoginName();
+  e.machine = MachineName();
+  e.workstation = ctx_.values.WSID;
+  e.workingDate = Trim(date);
+  e.version = ProgramVersion();
+  e.hostBatch = ctx_.values.DataPath + "\\Trin" + ctx_.values.WSID + ".s";
+  e.hostDescFile = ctx_.values.DataPath + "\\Desc" + ctx_.values.WSID + ".s";
+  // When it started is not known; it ended no later than now.
+  e.ended = HistoryTime(static_cast<std::int64_t>(
+      std::chrono::system_clock::to_time_t(ctx_.clock.Now())));
+  e.outcome = "interrupted";
+  e.message = processed + " of " + inFile + " records were processed.";
+  HistoryBatch batch;
+  batch.outcome.remoteFile = Trim(remoteFile);
+  batch.outcome.inFile = static_cast<std::uint64_t>(std::max(0LL, ProgressCount(inFile)));
+  batch.outcome.failed = true;
+  e.batches.push_back(batch);
+  std::string error;
+  ImportHistory history(ctx_.fs, ctx_.values.DataPath);
+  if (!history.Append(e, &error))
+    ctx_.ui.Warning("Unable to add the interrupted run to the import history " +
+                    history.DosPath() + ".\r\r" + error);
 }
 
 bool Recovery::ReadFromRegistry() {
@@ -75,6 +110,8 @@ bool Recovery::ReadFromRegistry() {
           " records were processed.\r\rDo you want to continue processing the interrupted "
           "file?\r(Cancel exits all remote processing.)\r\r",
       Buttons::YesNoCancel);
+  if (answer == Answer::Yes || answer == Answer::No)
+    NoteInterrupted(remoteFile, processed, inFile, date);
   switch (answer) {
     case Answer::Yes:
       if (!journal_.PrepareResume()) return false;

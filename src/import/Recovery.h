@@ -28,6 +28,9 @@ class Recovery {
 
  private:
   bool ClearOrSay();
+  // Adds the interrupted run to the import history.
+  void NoteInterrupted(const std::string& remoteFile, const std::string& processed,
+                       const std::string& inFile, const std::string& date);
 
   AppContext& ctx_;
   VantroDM& dm_;

@@ -32,6 +32,12 @@ void ImportRun::WriteToRejectFile() {
     }
     const std::string rejectName = FileNameOf(rejectFileName_);
     rejectDescName_ = dataPath + "\\" + PairedDescFileName(rejectName);
+    // A check makes the pair in its own folder under the same names.
+    const std::string& writeDir = WriteDir();
+    const std::string rejectTarget =
+        CheckOnly() ? writeDir + "\\" + rejectName : rejectFileName_;
+    const std::string descTarget =
+        CheckOnly() ? writeDir + "\\" + FileNameOf(rejectDescName_) : rejectDescName_;
     const auto copy = [&](const std::string& tmpl, const std::string& target) {
       const std::string from = pgmDir + "\\" + tmpl;
       if (ctx_.fs.CopyFile(from, target, true)) return true;
@@ -41,15 +47,15 @@ void ImportRun::WriteToRejectFile() {
       Fail(Scope::Batch);
       return false;
     };
-    if (!copy("Remtrin.clo", rejectFileName_)) return;
+    if (!copy("Remtrin.clo", rejectTarget)) return;
     rejectFileMade_ = true;
     CloseAndForgetTable(t.RejectFileTB);
-    t.RejectFileTB.SetTableName(rejectFileName_ + ";RES:RemBatch");
-    if (!copy("Remdesc.clo", rejectDescName_)) return;
+    t.RejectFileTB.SetTableName(rejectTarget + ";RES:RemBatch");
+    if (!copy("Remdesc.clo", descTarget)) return;
     CloseAndForgetTable(t.RejectDescFileTB);
-    t.RejectDescFileTB.SetTableName(rejectDescName_ + ";RES:RemBatchD");
-    if (!data_.OpenTable(t.RejectFileTB, dataPath, "1", rejectName) ||
-        !data_.OpenTable(t.RejectDescFileTB, dataPath, "1", FileNameOf(rejectDescName_))) {
+    t.RejectDescFileTB.SetTableName(descTarget + ";RES:RemBatchD");
+    if (!data_.OpenTable(t.RejectFileTB, writeDir, "1", rejectName) ||
+        !data_.OpenTable(t.RejectDescFileTB, writeDir, "1", FileNameOf(rejectDescName_))) {
       Fail(Scope::Batch);
       return;
     }
@@ -84,9 +90,11 @@ std::string ImportRun::GetNewFileName(const std::string& kind, const std::string
     std::snprintf(ext, sizeof ext, "%03d", n);
     const std::string name = reject ? upfold::RejectFileName(stem, n) : stem + "." + ext;
     const std::string candidate = dir + "\\" + name;
-    if (ctx_.fs.Exists(candidate)) continue;
+    if (ctx_.fs.Exists(candidate) || claimed_.count(UpperAscii(candidate))) continue;
     // A reject number whose description file alone remains is not reused either.
     if (reject && ctx_.fs.Exists(dir + "\\" + PairedDescFileName(name))) continue;
+    // A check makes no file under the name; the run's later batches must not take it too.
+    if (CheckOnly()) claimed_.insert(UpperAscii(candidate));
     return candidate;
   }
   if (!reject) {
@@ -118,6 +126,8 @@ std::string ImportRun::FindOldestRejectFileAndReuse(const std::string& stem) {
   for (const DirEntry& e : entries) {
     // The pattern also takes TRIN01.RME or TRIN01.RXY: only true reject files are reused.
     if (e.isDirectory || !IsRejectFileNameOf(stem, e.name)) continue;
+    // A pair a check has already taken would be the newest file by now.
+    if (claimed_.count(UpperAscii(dataPath + "\\" + e.name))) continue;
     if (!oldest || e.lastWrite < oldest->lastWrite) oldest = &e;
   }
   if (!oldest) {
@@ -131,6 +141,11 @@ std::string ImportRun::FindOldestRejectFileAndReuse(const std::string& stem) {
   const std::string from = "TRIN" + UpperAscii(ws) + ".R";
   if (const std::size_t at = descPath.find(from); at != std::string::npos)
     descPath.replace(at, from.size(), "DESC" + UpperAscii(ws) + ".R");
+  batch_.rejectFileKind = "reused";
+  if (CheckOnly()) {
+    claimed_.insert(path);
+    return path;
+  }
   FsResult result = ctx_.fs.DeleteFile(path);
   // A description file that is already gone is what the deletion wants.
   if (result && ctx_.fs.Exists(descPath)) result = ctx_.fs.DeleteFile(descPath);

@@ -15,6 +15,20 @@
 namespace upfold {
 
 void ImportRun::RenameRemoteFiles() {
+  if (CheckOnly()) {
+    // The name the batch would get; the batch keeps its own.
+    T().RemoteTB.Close();
+    T().RemoteDescTB.Close();
+    renamedFileName_ = GetNewFileName("", remoteFileName_);
+    if (renamedFileName_.empty()) {
+      Fail(Scope::Batch);
+      return;
+    }
+    const std::string newName = FileNameOf(renamedFileName_);
+    renamedDescName_ =
+        remoteDir_ + "\\Desc" + Trim(newName.size() > 4 ? newName.substr(4, 7) : std::string());
+    return;
+  }
   // The waits let the record manager and other workstations let go of the files.
   ctx_.clock.Sleep(500);
   CurrentDirectoryScope scope(ctx_.fs, remoteDir_);

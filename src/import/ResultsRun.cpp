@@ -1,12 +1,22 @@
 #include "import/ResultsRun.h"
 
+#include <chrono>
+
 #include "app/AppContext.h"
+#include "app/RunValues.h"
+#include "data/Ui.h"
+#include "data/Table.h"
 #include "import/ImportCommand.h"
 #include "import/ImportRun.h"
 #include "import/RunJournal.h"
 #include "import/RunView.h"
 #include "import/VantroDM.h"
 #include "import/VantroRunData.h"
+#include "import/ImportText.h"
+#include "platform/Clock.h"
+#include "platform/DosFs.h"
+#include "platform/ScratchFolder.h"
+#include "platform/SystemIdentity.h"
 #include "print/RejectReport.h"
 
 namespace upfold {
@@ -29,6 +39,9 @@ class ResultsRun::GridView final : public RunView {
     view_.SetFileCell(col, row, text);
   }
   void Repaint() override { view_.Repaint(); }
+  void ShowProgress(int row, std::uint64_t done, std::uint64_t total) override {
+    view_.ShowProgress(row, done, total);
+  }
   void ShowOK() override { view_.ShowOK(); }
   void AddPhaseWarning(const std::array<std::string, 5>& row) override {
     view_.AddPhaseWarning(row);
@@ -51,6 +64,8 @@ ResultsRun::ResultsRun(AppContext& ctx, VantroDM& dm, RunView& view, const Impor
     : ctx_(ctx),
       dm_(dm),
       devices_(devices),
+      checkOnly_(request.checkOnly),
+      continuing_(request.continuing),
       grid_(std::make_unique<GridView>(view)),
       data_(std::make_unique<VantroRunData>(dm)) {
   RunJournal* journal = request.journal;
@@ -58,22 +73,56 @@ ResultsRun::ResultsRun(AppContext& ctx, VantroDM& dm, RunView& view, const Impor
     noJournal_ = std::make_unique<RunJournal>();
     journal = noJournal_.get();
   }
+  remoteFiles_ = request.remoteFiles;
   run_ = std::make_unique<ImportRun>(ctx, *data_, *grid_, *journal, request.remoteFiles,
                                      request.selectedBatchRecordCount);
   run_->SetRejectReport([this] {
     RejectReportTables tables{
         dm_.RejectFileTB, dm_.RejectDescFileTB,
         [this](Table& table, const std::string& dir, const std::string& index,
-               const std::string& file) { return dm_.OpenTable(table, dir, index, file); }};
+               const std::string& file) {
+          // A check's reject pairs carry the office's names but lie in the check's folder.
+          if (run_->CheckOnly() && UpperAscii(dir) == UpperAscii(ctx_.values.DataPath)) {
+            const std::string checkDir = std::string(1, scratchDrive_) + ":";
+            const std::string name = table.TableName();
+            const std::size_t res = name.find(";RES:");
+            table.SetTableName(checkDir + "\\" + file +
+                               (res == std::string::npos ? std::string() : name.substr(res)));
+            return dm_.OpenTable(table, checkDir, index, file);
+          }
+          return dm_.OpenTable(table, dir, index, file);
+        }};
     RejectReport report(ctx_, tables, devices_.choices, devices_.asker, devices_.printerList,
                         devices_.printers);
+    report.SetCheckOnly(run_->CheckOnly());
     const bool printed = report.PrintRejectReport(grid_->BatchRows());
     reportFailed_ = !printed;
     return printed;
   });
 }
 
-ResultsRun::~ResultsRun() = default;
+ResultsRun::~ResultsRun() {
+  run_.reset();  // its tables are closed before the check's folder goes
+  if (scratchDrive_ != 0) ctx_.fs.UnmapDrive(scratchDrive_);
+}
+
+bool ResultsRun::PrepareCheck() {
+  try {
+    scratch_ = std::make_unique<ScratchFolder>("upfold-check-");
+  } catch (const std::exception& e) {
+    ctx_.ui.Information(std::string("Unable to make a folder for the check.\r\r") + e.what() +
+                        kContactLine);
+    return false;
+  }
+  scratchDrive_ = ctx_.fs.MapFreeDrive(scratch_->HostPath());
+  if (scratchDrive_ == 0) {
+    ctx_.ui.Information("Unable to make a folder for the check: every drive letter is in use." +
+                        std::string(kContactLine));
+    return false;
+  }
+  run_->SetCheckOnly(std::string(1, scratchDrive_) + ":");
+  return true;
+}
 
 void ResultsRun::Show() {
   dm_.ReadFromRegistry();
@@ -83,7 +132,63 @@ void ResultsRun::Show() {
 void ResultsRun::Activate() {
   if (ran_) return;
   ran_ = true;
+  const auto seconds = [this] {
+    return static_cast<std::int64_t>(
+        std::chrono::system_clock::to_time_t(ctx_.clock.Now()));
+  };
+  const std::int64_t started = seconds();
+  // The batches as they were before the run renamed them.
+  ImportHistory history(ctx_.fs, ctx_.values.DataPath);
+  std::vector<HistoryBatch> batches;
+  for (const std::string& file : remoteFiles_) {
+    HistoryBatch batch;
+    batch.outcome.remoteFile = file;
+    history.Digest(file, batch);
+    batches.push_back(std::move(batch));
+  }
+  if (checkOnly_ && !PrepareCheck()) {
+    reportFailed_ = true;
+    AddHistoryEntry(started, std::move(batches));
+    return;
+  }
   run_->Activate();
+  AddHistoryEntry(started, std::move(batches));
+}
+
+void ResultsRun::AddHistoryEntry(std::int64_t started, std::vector<HistoryBatch> batches) {
+  const RunValues& v = ctx_.values;
+  HistoryEntry e;
+  e.kind = checkOnly_ ? "check" : "import";
+  e.started = HistoryTime(started);
+  e.ended = HistoryTime(
+      static_cast<std::int64_t>(std::chrono::system_clock::to_time_t(ctx_.clock.Now())));
+  e.login = LoginName();
+  e.machine = MachineName();
+  e.workstation = v.WSID;
+  e.workingDate = v.SystemFileDate;
+  e.version = ProgramVersion();
+  if (!checkOnly_) {
+    e.hostBatch = v.DataPath + "\\Trin" + v.WSID + ".s";
+    e.hostDescFile = v.DataPath + "\\Desc" + v.WSID + ".s";
+  }
+  const bool failed = run_->ErrorsOccurred() || reportFailed_;
+  e.outcome = failed ? "failed" : continuing_ ? "continued" : "done";
+  if (failed) e.message = run_->FirstError();
+  // The run's outcomes, in the order of its batches; a batch it never reached keeps only
+  // what it was.
+  const std::vector<BatchOutcome>& outcomes = run_->Outcomes();
+  for (std::size_t i = 0; i < batches.size(); ++i) {
+    if (i < outcomes.size()) batches[i].outcome = outcomes[i];
+  }
+  e.batches = std::move(batches);
+  std::string error;
+  ImportHistory history(ctx_.fs, v.DataPath);
+  if (!history.Append(e, &error)) {
+    ctx_.ui.Warning("Unable to add this run to the import history " + history.DosPath() +
+                    ".\r\r" + error);
+    e.run = 0;
+  }
+  entry_ = std::move(e);
 }
 
 void ResultsRun::Close() {

@@ -5,9 +5,12 @@
 // import through it, each with its own RunView.
 
 #include <array>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include "import/ImportHistory.h"
 
 namespace upfold {
 
@@ -20,6 +23,7 @@ class PrinterList;
 class Printers;
 class RunJournal;
 class RunView;
+class ScratchFolder;
 class VantroDM;
 class VantroRunData;
 
@@ -43,7 +47,8 @@ class ResultsRun {
 
   // The window is shown: CreateZeroReceptors is read from the host key.
   void Show();
-  // The window is active: the run and its post-run steps, the first time only.
+  // The window is active: the run and its post-run steps, the first time only; then the
+  // run's entry is added to the import history.
   void Activate();
   // The window closes: every table of the run is closed.
   void Close();
@@ -55,13 +60,26 @@ class ResultsRun {
   // The results grid as the run left it: the heading row first, then one row per batch.
   const std::vector<std::array<std::string, 5>>& Grid() const;
   ImportRun& Run() { return *run_; }
+  bool CheckOnly() const { return checkOnly_; }
+  // The history entry the run added; run 0 when none was added.
+  const HistoryEntry& Entry() const { return entry_; }
 
  private:
   class GridView;
+  // Makes the check's folder and points the run at it; false after a message.
+  bool PrepareCheck();
+  void AddHistoryEntry(std::int64_t started, std::vector<HistoryBatch> batches);
 
   AppContext& ctx_;
   VantroDM& dm_;
   ReportDevices devices_;
+  bool checkOnly_ = false;
+  bool continuing_ = false;
+  // A check's folder, mapped to a drive of its own for the run's life; it outlives the run.
+  std::unique_ptr<ScratchFolder> scratch_;
+  char scratchDrive_ = 0;
+  HistoryEntry entry_;
+  std::vector<std::string> remoteFiles_;
   std::unique_ptr<RunJournal> noJournal_;
   std::unique_ptr<GridView> grid_;
   std::unique_ptr<VantroRunData> data_;

@@ -4,6 +4,7 @@
 // upfold-import with standard output, tests with a recording fake.
 
 #include <array>
+#include <cstdint>
 #include <string>
 
 namespace upfold {
@@ -27,6 +28,13 @@ class RunView {
   // Paints what changed; the run calls it at most every few milliseconds, and once more at
   // the end of every batch.
   virtual void Repaint() = 0;
+  // How far the run is with the batch of a row (1 for the first): records done of its total.
+  // Called with every repaint and once when the batch is over.
+  virtual void ShowProgress(int row, std::uint64_t done, std::uint64_t total) {
+    (void)row;
+    (void)done;
+    (void)total;
+  }
   // The run is over: show the OK button.
   virtual void ShowOK() = 0;
   // One warning row; the first row of a grid makes the grid, its label and the separating

@@ -81,6 +81,21 @@ DosFs::DosFs(const Registry* registry) {
   currentDir_ = dos ? *dos : "C:\\";
 }
 
+char DosFs::MapFreeDrive(const std::string& hostFolder) {
+  for (char letter = 'Z'; letter >= 'D'; --letter) {
+    if (DriveRoot(letter)) continue;
+    drives_.emplace_back(letter, CleanHostFolder(hostFolder));
+    std::sort(drives_.begin(), drives_.end());
+    return letter;
+  }
+  return 0;
+}
+
+void DosFs::UnmapDrive(char drive) {
+  drive = UpperLetter(drive);
+  std::erase_if(drives_, [&](const auto& d) { return d.first == drive; });
+}
+
 std::optional<std::string> DosFs::DriveRoot(char drive) const {
   drive = UpperLetter(drive);
   for (const auto& [letter, folder] : drives_)

@@ -120,6 +120,10 @@ class DosFs {
   bool SetCurrentDirectory(const std::string& dosPath);
 
   std::vector<char> Drives() const;  // mapped drive letters, upper case, in order
+  // Maps the last free letter (Z: down to D:) to a host folder for this object only (the
+  // registry is not changed); 0 when every letter is taken. UnmapDrive takes it away again.
+  char MapFreeDrive(const std::string& hostFolder);
+  void UnmapDrive(char drive);
   // Mapped, and its host folder is there. Drive letters in either case.
   bool DriveReady(char drive) const;
   std::optional<std::uint64_t> DriveSize(char drive) const;  // total bytes

@@ -31,6 +31,9 @@ struct PrintChoices {
   std::string TimeName;           // four characters of the last screen-file reservation
   bool PrintToScreen = false;
   int PrintReportNum = 0;
+  // The chosen file's folder is remembered in the registry for the next report; a check,
+  // which changes nothing of the office, turns it off.
+  bool RememberPrintFolder = true;
 };
 
 }  // namespace upfold

@@ -323,7 +323,7 @@ bool PrntDef::Ok() {
     return false;
   if (!IsAllDone()) return false;
   // An exit choice clears the path; the folder remembered for the next report stays.
-  if (!Trim(choices_->PrintFilePath).empty())
+  if (!Trim(choices_->PrintFilePath).empty() && choices_->RememberPrintFolder)
     WriteHostValue(ctx_.registry, ctx_.ui, kDefPrintToFilePath, choices_->PrintFilePath);
   if (pdfWanted_ && !CheckPdfComponent(ctx_.registry, ctx_.fs, ctx_.ui, ctx_.values.PgmDir))
     return false;  // still open; the close box then prints nothing

@@ -214,7 +214,8 @@ void RejectReport::PrintTheHeader(int row, const RejectReportRow& values) {
   PrintLine(RejectTitleLine(ctx_.values.DataPath, FormatShortDate(today, ctx_.formats),
                             FormatTime(local.tm_hour, local.tm_min, local.tm_sec, ctx_.formats),
                             pageNumber_),
-            1);
+            checkOnly_ ? 0 : 1);
+  if (checkOnly_) PrintLine(RejectCheckOnlyLine(), 0);
   PrintLine(RejectSubHeader(1, values), 0);
   PrintLine(RejectSubHeader(2, values), 0);
   PrintLine(RejectSubHeader(3, values), 1);

@@ -52,6 +52,9 @@ class RejectReport {
   // then shows its own message. A failure while printing is shown here and ends the output,
   // and the report still counts as done.
   bool PrintRejectReport(const std::vector<RejectReportRow>& rows);
+  // The report of a check: every page header says that nothing was imported, on the line
+  // below the title that is otherwise blank, so the pages break where an import's do.
+  void SetCheckOnly(bool checkOnly) { checkOnly_ = checkOnly; }
 
  private:
   enum class Begin { Started, Retry, NotChosen };
@@ -90,6 +93,7 @@ class RejectReport {
   int position_ = 0;     // printer: device units down the page
   int linesOnPage_ = 0;  // file
   int linesPerPage_ = 66;
+  bool checkOnly_ = false;
 };
 
 }  // namespace upfold

@@ -56,6 +56,11 @@ std::string RejectTitleLine(const std::string& dataPath, const std::string& date
          std::to_string(page);
 }
 
+std::string RejectCheckOnlyLine() {
+  const std::string text = kCheckOnlyText;
+  return std::string((120 - text.size()) / 2, ' ') + text;
+}
+
 std::string RejectSubHeader(int line, const RejectReportRow& row) {
   switch (line) {
     case 1:

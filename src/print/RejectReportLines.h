@@ -44,6 +44,9 @@ std::string GetRejectReason(const std::string& unassigned2);
 // characters, then the page number. date and time are already formatted.
 std::string RejectTitleLine(const std::string& dataPath, const std::string& date,
                             const std::string& time, int page);
+// The line below the title in the report of a check: kCheckOnlyText centred in 120.
+inline constexpr const char* kCheckOnlyText = "CHECK ONLY - NOTHING WAS IMPORTED";
+std::string RejectCheckOnlyLine();
 // GetSubHeader1 to 3 for a batch row (line 1 to 3).
 std::string RejectSubHeader(int line, const RejectReportRow& row);
 // GetColHeader1 and 2 (line 1 or 2).

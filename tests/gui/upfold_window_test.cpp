@@ -33,7 +33,8 @@ constexpr MainCommand kAllCommands[] = {
     MainCommand::Merge,           MainCommand::ViewRemote,        MainCommand::DeleteRejects,
     MainCommand::ViewRejects,     MainCommand::ZipValidation,     MainCommand::DeleteImportBackups,
     MainCommand::RemoteWsidLookups, MainCommand::RemoteConflicts, MainCommand::Help,
-    MainCommand::About,           MainCommand::Exit,
+    MainCommand::About,           MainCommand::Exit,              MainCommand::Check,
+    MainCommand::ImportHistory,
 };
 
 // Replaces every handler by one that records which command ran.
@@ -99,6 +100,7 @@ TEST(UpfoldWindow, MenuItemsCarryTheirCaptionsStatesAndCommands) {
       {"Options1", "Viewaremotebatch1", "View a remote batch", true, MainCommand::ViewRemote},
       {"Options1", "Viewtherejectedtransactions1", "View the rejected transactions", true,
        MainCommand::ViewRejects},
+      {"Options1", "ImportHistory1", "Import history", true, MainCommand::ImportHistory},
       {"Options1", "DelImpBackups1", "Delete backups of imported remote batches...", false,
        MainCommand::DeleteImportBackups},
       {"Options1", "Deletebackupsofoldrejectfiles1", "Delete backups of old reject files...",
@@ -145,7 +147,8 @@ TEST(UpfoldWindow, OptionsMenuHasItsSeparatorsAndTheKvxCheckItemLast) {
   for (QAction* item : w.Find<QMenu>("Options1")->actions())
     order << (item->isSeparator() ? QStringLiteral("-") : item->objectName());
   EXPECT_EQ(order, (QStringList{"Processaremotebatch1", "Mergeaprocessedbatch1",
-                                "Viewaremotebatch1", "Viewtherejectedtransactions1", "-",
+                                "Viewaremotebatch1", "Viewtherejectedtransactions1",
+                                "ImportHistory1", "-",
                                 "DelImpBackups1", "Deletebackupsofoldrejectfiles1", "-",
                                 "RemoteWSIDlookups1", "Remoteconflicts1", "-",
                                 "Copymastervalidationfiles1", "-", "KVXInterrupt1"}));
@@ -176,6 +179,7 @@ TEST(UpfoldWindow, CaptionTitleAndHiddenControls) {
   EXPECT_TRUE(box->isHidden());
   EXPECT_NE(box->findChild<QListWidget*>("ListBox1"), nullptr);
   EXPECT_EQ(box->findChild<QPushButton*>("ProcessBB")->text(), "Process");
+  EXPECT_EQ(box->findChild<QPushButton*>("CheckBB")->text(), "Check");
   EXPECT_EQ(box->findChild<QPushButton*>("CancelProcessBB")->text(), "Cancel");
 
   auto* progress = w.Find<QLabel>("ProgressText");
@@ -302,9 +306,10 @@ TEST(UpfoldWindow, ImportGroupBoxServesTheImportFlow) {
   EXPECT_EQ(view.ProcessListCurrentRow(), 1);
   emit list->itemDoubleClicked(list->item(1));
   w.Find<QPushButton>("ProcessBB")->click();
+  w.Find<QPushButton>("CheckBB")->click();
   w.Find<QPushButton>("CancelProcessBB")->click();
   EXPECT_EQ(ran, (std::vector<MainCommand>{MainCommand::RemoveListLine, MainCommand::Process,
-                                           MainCommand::CancelProcess}));
+                                           MainCommand::Check, MainCommand::CancelProcess}));
 
   view.SetImportEnabled(false);
   EXPECT_FALSE(w.Find<QToolButton>("ProcessSB")->isEnabled());

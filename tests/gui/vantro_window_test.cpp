@@ -60,6 +60,16 @@ class VantroWindowTest : public ::testing::Test {
   VantroF window{ctx, dm, ReportDevices{choices, asker, printerList, printers}};
 };
 
+TEST_F(VantroWindowTest, ACheckSaysSoInTheCaption) {
+  ImportRequest request;
+  request.checkOnly = true;
+  window.SetRequest(request);
+  EXPECT_EQ(window.windowTitle(),
+            QStringLiteral("Marrowfield  Remote Import Processing (check only)"));
+  window.SetRequest(ImportRequest{});
+  EXPECT_EQ(window.windowTitle(), QStringLiteral("Marrowfield  Remote Import Processing "));
+}
+
 TEST_F(VantroWindowTest, DesignedLayoutBeforeTheRun) {
   EXPECT_EQ(window.windowTitle(), QStringLiteral("Marrowfield  Remote Import Processing "));
   EXPECT_TRUE(Find<QPushButton>("OKBB")->isHidden());

@@ -9,6 +9,7 @@ namespace upfold {
 
 const char* const kImportUsage =
     "Usage: upfold-import [options] BATCH...\n"
+    "       upfold-import --history [N] [--wsid WS] [--pgmdir DOSDIR]\n"
     "Imports the remote batches (TRIN<ws>.RME or .CM; host or DOS paths) as the import command\n"
     "of upfold does when they are chosen in its file dialog. Messages go to standard error as\n"
     "\"[kind] text\"; the results and the budget warnings to standard output as tab-separated\n"
@@ -29,7 +30,14 @@ const char* const kImportUsage =
     "                       file is appended to\n"
     "  --printer NAME       print the reject report on this printer\n"
     "                       (without either: the saved print settings of report 44)\n"
+    "  --check              the whole import, with its results and reject report (each page\n"
+    "                       headed \"CHECK ONLY - NOTHING WAS IMPORTED\"), but nothing of the\n"
+    "                       office is written except the entry in the import history\n"
+    "  --history [N]        print the last N entries of the import history (default 20) as\n"
+    "                       tab-separated rows, one per batch, and import nothing\n"
     "  --help               this text\n"
+    "\n"
+    "On a terminal each batch's progress is shown on standard error.\n"
     "\n"
     "Exit status: 0 when the import ran without errors, 1 when errors occurred or the import\n"
     "stopped, 2 for a usage error.\n";
@@ -76,8 +84,22 @@ ParsedOptions ParseImportOptions(const std::vector<std::string>& args) {
       name = arg.substr(0, eq);
       inlineValue = arg.substr(eq + 1);
     }
-    if (name == "--help" || name == "--yes" || name == "--no") {
+    if (name == "--history") {
+      // The count is optional: a number right after the option is taken as it.
+      std::string count;
+      if (inlineValue) {
+        count = *inlineValue;
+      } else if (i + 1 < args.size() && AllDigits(args[i + 1])) {
+        count = args[++i];
+      }
+      if (!count.empty() && (!AllDigits(count) || count.size() > 9 || std::stoul(count) == 0))
+        return refuse("--history takes a number of entries above 0: " + count);
+      o.history = count.empty() ? kDefaultHistoryEntries : std::stoul(count);
+      continue;
+    }
+    if (name == "--help" || name == "--yes" || name == "--no" || name == "--check") {
       if (inlineValue) return refuse(name + " takes no value");
+      if (name == "--check") o.check = true;
       if (name == "--help") o.help = true;
       if (name == "--yes") yesGiven = true;
       if (name == "--no") noGiven = true;
@@ -119,6 +141,10 @@ ParsedOptions ParseImportOptions(const std::vector<std::string>& args) {
     }
   }
   if (o.help) return {o, {}};
+  if (o.history) {
+    if (o.check || !o.batches.empty()) return refuse("--history takes no batches and no --check");
+    return {o, {}};
+  }
   if (yesGiven && noGiven) return refuse("--yes and --no exclude each other");
   if (!o.reportFile.empty() && !o.printer.empty())
     return refuse("--report-file and --printer exclude each other");

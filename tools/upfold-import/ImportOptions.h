@@ -19,9 +19,13 @@ struct ImportOptions {
   std::optional<int> unmerged;          // --unmerged: an UnMergedOption; none: exit
   std::string reportFile;               // --report-file PATH (DOS or host path)
   std::string printer;                  // --printer NAME
+  bool check = false;                   // --check
+  std::optional<std::size_t> history;   // --history [N]: the number of entries
   bool help = false;
   std::vector<std::string> batches;  // host or DOS paths, in order
 };
+
+inline constexpr std::size_t kDefaultHistoryEntries = 20;
 
 struct ParsedOptions {
   std::optional<ImportOptions> options;

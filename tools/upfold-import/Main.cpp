@@ -18,6 +18,7 @@
 #include "HeadlessUi.h"
 #include "ImportOptions.h"
 #include "ToldUnMergedDialog.h"
+#include "ProgressRunView.h"
 #include "TsvRunView.h"
 #include "app/AppContext.h"
 #include "app/MainView.h"
@@ -28,6 +29,7 @@
 #include "data/FileDate.h"
 #include "data/FixedText.h"
 #include "import/ImportCommand.h"
+#include "import/ImportHistory.h"
 #include "import/ResultsRun.h"
 #include "import/VantroDM.h"
 #include "merge/MergeCommand.h"
@@ -36,6 +38,7 @@
 #include "platform/DosFs.h"
 #include "platform/Process.h"
 #include "platform/Registry.h"
+#include "platform/Terminal.h"
 #include "print/PrintChoices.h"
 #include "print/PrinterList.h"
 #include "print/PrinterSetup.h"
@@ -71,7 +74,9 @@ class HeadlessImportWindow final : public ImportWindow {
       : ctx_(ctx), dm_(dm), devices_(devices) {}
 
   bool Run(const ImportRequest& request) override {
-    TsvRunView view;
+    TsvRunView tsv;
+    ProgressRunView progress(tsv, stderr);
+    RunView& view = StandardErrorIsTerminal() ? static_cast<RunView&>(progress) : tsv;
     ResultsRun results(ctx_, dm_, view, request, devices_);
     results.Show();
     results.Activate();
@@ -179,7 +184,12 @@ int Import(const ImportOptions& o) {
                          [&merge] { merge.RunTrim(); }});
 
   command.ProcessSBClick();  // the file dialog: every batch examined and listed
-  if (view.ProcessBoxVisible()) command.ProcessSBClick();  // "Process"
+  if (view.ProcessBoxVisible()) {
+    if (o.check)
+      command.CheckSBClick();  // "Check"
+    else
+      command.ProcessSBClick();  // "Process"
+  }
   // Unlike the desktop's closing, the folder of these batches does not become the default
   // remote folder: a script's batches say nothing of where the office keeps its own.
   main.CloseAllTables();
@@ -187,6 +197,37 @@ int Import(const ImportOptions& o) {
 }
 
 }  // namespace
+
+// --history: the last entries of the office's import history, one row per batch.
+int History(const ImportOptions& o) {
+  Registry registry(Registry::DefaultPath());
+  HeadlessUi ui(o.yesNo, o.interrupted);
+  SystemClock clock;
+  UpfoldMain main(registry, ui, {TodayParameter(clock), "", "Marrowfield", o.wsid, "N", ""});
+  if (!o.pgmDir.empty()) {
+    main.SetConfigurationReader([&](RunValues& values) {
+      try {
+        return RegReader(registry, ui, o.pgmDir, values);
+      } catch (const std::exception& error) {
+        ui.Error(std::string(error.what()) + kContactLine);
+        return false;
+      }
+    });
+  }
+  if (!main.Create()) return 1;
+  DosFs fs(&registry);
+  ImportHistory history(fs, main.Values().DataPath);
+  std::vector<HistoryEntry> entries;
+  std::string error;
+  if (!history.ReadLast(*o.history, entries, &error)) {
+    ui.Error("Unable to read the import history " + history.DosPath() + ".\r\r" + error);
+    return 1;
+  }
+  WriteTsvRow(stdout, {kHistoryHeadings.begin(), kHistoryHeadings.end()});
+  for (const HistoryRow& row : HistoryRows(entries)) WriteTsvRow(stdout, {row.begin(), row.end()});
+  std::fflush(stdout);
+  return 0;
+}
 
 int main(int argc, char* argv[]) {
   const ParsedOptions parsed = ParseImportOptions({argv + 1, argv + argc});
@@ -196,6 +237,7 @@ int main(int argc, char* argv[]) {
     return 0;
   }
   try {
+    if (parsed.options->history) return History(*parsed.options);
     return Import(*parsed.options);
   } catch (const ProgramEndRequested&) {
     return 1;  // a data file could not be opened; the message has been shown

@@ -14,7 +14,9 @@ void TsvRunView::SetFileCell(int col, int row, const std::string& text) {
   grid_[row][col] = text;
 }
 
-void TsvRunView::WriteRow(const std::vector<std::string>& cells) {
+void TsvRunView::WriteRow(const std::vector<std::string>& cells) { WriteTsvRow(out_, cells); }
+
+void WriteTsvRow(std::FILE* out, const std::vector<std::string>& cells) {
   std::string line;
   for (std::size_t i = 0; i < cells.size(); ++i) {
     if (i > 0) line += '\t';
@@ -22,7 +24,7 @@ void TsvRunView::WriteRow(const std::vector<std::string>& cells) {
     for (char c : Cp1252ToUtf8(cells[i])) line += (c == '\t' || c == '\n' || c == '\r') ? ' ' : c;
   }
   line += '\n';
-  std::fputs(line.c_str(), out_);
+  std::fputs(line.c_str(), out);
 }
 
 void TsvRunView::ShowOK() {

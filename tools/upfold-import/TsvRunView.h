@@ -15,6 +15,9 @@ namespace upfold {
 inline constexpr const char* kPhaseWarningsTitle = "Fee Budget Phase Warnings";
 inline constexpr const char* kCaseWarningsTitle = "Case Budget Warnings";
 
+// One row of cells, tab-separated, as UTF-8; tabs and line breaks inside a cell become blanks.
+void WriteTsvRow(std::FILE* out, const std::vector<std::string>& cells);
+
 class TsvRunView final : public RunView {
  public:
   explicit TsvRunView(std::FILE* out = stdout) : out_(out) {}

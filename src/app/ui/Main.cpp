@@ -26,6 +26,7 @@
 #include "app/ui/UpfoldF.h"
 #include "import/HostBatch.h"
 #include "import/VantroDM.h"
+#include "import/ui/HistoryF.h"
 #include "import/ui/ImportDesk.h"
 #include "import/ui/QtImportWindow.h"
 #include "import/ui/VantroF.h"
@@ -239,6 +240,11 @@ int main(int argc, char* argv[]) {
   upfold::WorkstationAdminDesk admin(upfold, context, vantro, launcher, &window,
                                      [] { return terminateRequested; });
 
+  upfold.SetHandler(upfold::MainCommand::ImportHistory, [&context, &window] {
+    upfold::HistoryF history(context, &window);
+    history.exec();
+  });
+
   window.show();
   // Also without a window manager (a bare X server): the first activation may start the import.
   window.activateWindow();
@@ -249,5 +255,6 @@ int main(int argc, char* argv[]) {
   upfold.SetHandler(upfold::MainCommand::DeleteImportBackups, nullptr);
   upfold.hooks.markDeletionWindows = nullptr;
   upfold.hooks.deleteBackupsFolder = nullptr;
+  upfold.SetHandler(upfold::MainCommand::ImportHistory, nullptr);
   return programEnds ? 1 : status;
 }

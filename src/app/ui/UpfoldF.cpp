@@ -137,6 +137,11 @@ void UpfoldF::BuildContents(QWidget* central) {
   list_->setObjectName(QStringLiteral("ListBox1"));
   auto* processButton = new QPushButton(QStringLiteral("Process"));
   processButton->setObjectName(QStringLiteral("ProcessBB"));
+  auto* checkButton = new QPushButton(QStringLiteral("Check"));
+  checkButton->setObjectName(QStringLiteral("CheckBB"));
+  checkButton->setToolTip(QStringLiteral("Check the files: everything an import would do, "
+                                         "with nothing written"));
+  connect(checkButton, &QPushButton::clicked, this, [this] { main_.Run(MainCommand::Check); });
   auto* cancelButton = new QPushButton(QStringLiteral("Cancel"));
   cancelButton->setObjectName(QStringLiteral("CancelProcessBB"));
   connect(processButton, &QPushButton::clicked, this, [this] { main_.Run(MainCommand::Process); });
@@ -147,6 +152,7 @@ void UpfoldF::BuildContents(QWidget* central) {
   auto* buttons = new QHBoxLayout;
   buttons->addStretch();
   buttons->addWidget(processButton);
+  buttons->addWidget(checkButton);
   buttons->addWidget(cancelButton);
   auto* boxLayout = new QVBoxLayout(processBox_);
   boxLayout->addWidget(list_);
@@ -196,6 +202,7 @@ void UpfoldF::BuildMenu() {
   AddItem(options, "Viewaremotebatch1", "View a remote batch", MainCommand::ViewRemote);
   AddItem(options, "Viewtherejectedtransactions1", "View the rejected transactions",
           MainCommand::ViewRejects);
+  AddItem(options, "ImportHistory1", "Import history", MainCommand::ImportHistory);
   options->addSeparator();
   deleteBackups_ = AddItem(options, "DelImpBackups1",
                            "Delete backups of imported remote batches...",

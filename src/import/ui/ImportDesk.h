@@ -13,7 +13,7 @@ class VantroDM;
 
 class ImportDesk {
  public:
-  // Becomes the handler of MainCommand::Process, CancelProcess and RemoveListLine. Everything
+  // Becomes the handler of MainCommand::Process, Check, CancelProcess and RemoveListLine. Everything
   // given must outlive this object.
   ImportDesk(UpfoldMain& main, AppContext& ctx, VantroDM& dm, MainView& view,
              ImportServices services);

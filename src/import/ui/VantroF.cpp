@@ -180,6 +180,12 @@ void VantroF::BuildControls() {
   FormShow();  // the designed layout, also before the first showing
 }
 
+void VantroF::SetRequest(const ImportRequest& request) {
+  request_ = request;
+  setWindowTitle(QString::fromLatin1(kCaption) +
+                 (request.checkOnly ? QStringLiteral("(check only)") : QString()));
+}
+
 void VantroF::showEvent(QShowEvent* event) {
   // Each showing runs the import once, over the list as it stands. A window restored from
   // its icon is not shown anew (that show event comes from the system).

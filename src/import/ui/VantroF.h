@@ -43,7 +43,8 @@ class VantroF : public QDialog, public RunView {
   ~VantroF() override;  // FormDestroy: the run's direct-access files are closed
 
   // SelectedRemoteFiles and the rest of what the main window fills in before showing.
-  void SetRequest(const ImportRequest& request) { request_ = request; }
+  // The caption says "(check only)" for a check.
+  void SetRequest(const ImportRequest& request);
 
   // The results grid as shown ("" for a cell never written); row 0 holds the headings.
   std::string FileCell(int col, int row) const;

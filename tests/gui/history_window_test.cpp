@@ -1,0 +1,91 @@
+// The "Import history" window over the demo office after a check and an import (the picture is
+// kept in the build folder as artifacts/import-history-window.png).
+
+#include <gtest/gtest.h>
+
+#include <QHeaderView>
+#include <QTableWidget>
+#include <QTest>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "app/AppContext.h"
+#include "import/ui/HistoryF.h"
+#include "platform/Clock.h"
+#include "platform/DosFs.h"
+#include "platform/Registry.h"
+#include "support/ScriptedUi.h"
+#include "support/TempDir.h"
+
+namespace upfold::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Slurp(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+TEST(HistoryWindow, ListsEveryBatchOfTheDemoOfficesRuns) {
+  TempDir dir;
+  const std::string source = std::getenv("UPFOLD_SOURCE_DIR");
+  const std::string build = std::getenv("UPFOLD_BINARY_DIR");
+  const fs::path demo = dir / "demo";
+  const std::string log = dir / "log.txt";
+  const std::string install = "python3 '" + source + "/demo/install' --build '" + build + "' '" +
+                              demo.string() + "' >'" + log + "' 2>&1";
+  ASSERT_EQ(std::system(install.c_str()), 0) << Slurp(log);
+  const fs::path program = demo / "C/MFW/upfold-import";
+  ASSERT_TRUE(fs::exists(program)) << "build upfold-import before the window tests";
+  for (const char* mode : {"--check", ""}) {
+    const std::string import = "MARROWFIELD_REGISTRY='" + (demo / "registry.reg").string() +
+                               "' '" + program.string() + "' --date 461211 " + mode +
+                               " 'C:\\REMOTE\\TRIN12.RME' 'C:\\REMOTE\\TRIN23.RME' "
+                               "'C:\\REMOTE\\TRIN34.RME' >'" + log + "' 2>&1";
+    ASSERT_EQ(std::system(import.c_str()), 0) << Slurp(log);
+  }
+
+  Registry registry(demo / "registry.reg");
+  DosFs dosFs(&registry);
+  FakeClock clock;
+  ScriptedUi ui;
+  RunValues values;
+  values.DataPath = "C:\\MFW\\DATA";
+  AppContext ctx{registry, dosFs, clock, ui, values, DateFormats{}};
+
+  HistoryF window(ctx);
+  window.show();
+  EXPECT_EQ(window.windowTitle().toStdString(), "Import history");
+  auto* grid = window.findChild<QTableWidget*>("HistorySG");
+  ASSERT_NE(grid, nullptr);
+  std::vector<std::string> headings;
+  for (int c = 0; c < grid->columnCount(); ++c)
+    headings.push_back(grid->horizontalHeaderItem(c)->text().toStdString());
+  EXPECT_EQ(headings, (std::vector<std::string>{"Run", "Kind", "Time", "Batch", "In file",
+                                                "Posted", "Rejected", "Outcome"}));
+  ASSERT_EQ(grid->rowCount(), 6);
+  const auto cell = [grid](int r, int c) { return grid->item(r, c)->text().toStdString(); };
+  const char* batches[] = {"C:\\REMOTE\\TRIN12.RME", "C:\\REMOTE\\TRIN23.RME",
+                           "C:\\REMOTE\\TRIN34.RME"};
+  for (int r = 0; r < 6; ++r) {
+    EXPECT_EQ(cell(r, 0), r < 3 ? "1" : "2");
+    EXPECT_EQ(cell(r, 1), r < 3 ? "check" : "import");
+    EXPECT_EQ(cell(r, 3), batches[r % 3]);
+    EXPECT_EQ(cell(r, 7), "done");
+  }
+  EXPECT_EQ(cell(5, 4) + "/" + cell(5, 5) + "/" + cell(5, 6), "24/9/15");
+
+  QTest::qWait(20);
+  const fs::path picture = fs::path(build) / "artifacts" / "import-history-window.png";
+  fs::create_directories(picture.parent_path());
+  EXPECT_TRUE(window.grab().save(QString::fromStdString(picture.string())))
+      << "could not write " << picture;
+}
+
+}  // namespace
+}  // namespace upfold::test
