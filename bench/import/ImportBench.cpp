@@ -33,7 +33,6 @@
 #include "data/PackedDecimal.h"
 #include "data/Ui.h"
 #include "import/ImportRun.h"
-#include "platform/ScratchFolder.h"
 #include "import/RunJournal.h"
 #include "import/RunView.h"
 #include "import/VantroDM.h"
@@ -41,6 +40,7 @@
 #include "platform/Clock.h"
 #include "platform/DosFs.h"
 #include "platform/Registry.h"
+#include "platform/ScratchFolder.h"
 #include "recman/DataFile.h"
 
 namespace {
@@ -69,7 +69,8 @@ long PeakKb() {
 // A record of a layout, filled field by field.
 class Rec {
  public:
-  explicit Rec(const char* layout) : layout_(*FindLayout(layout)), bytes_(layout_.recordLength, ' ') {
+  explicit Rec(const char* layout)
+      : layout_(*FindLayout(layout)), bytes_(layout_.recordLength, ' ') {
     for (const FieldDef& f : layout_.fields)
       if (f.type != FieldType::Text) bytes_.replace(f.offset, f.length, f.length, '\0');
     for (const FieldDef& f : layout_.fields)
@@ -120,9 +121,15 @@ std::string Num(int n, int width) {
 std::string Right(const std::string& s, std::size_t w) {
   return s.size() >= w ? s : std::string(w - s.size(), ' ') + s;
 }
-std::string Client(int c) { return "C" + Num(c / 4, 5); }
-std::string CaseSfx(int c) { return Right(std::to_string(c % 4 + 1), 7); }
-std::string Emp(int e) { return "E" + Num(e, 3); }
+std::string Client(int c) {
+  return "C" + Num(c / 4, 5);
+}
+std::string CaseSfx(int c) {
+  return Right(std::to_string(c % 4 + 1), 7);
+}
+std::string Emp(int e) {
+  return "E" + Num(e, 3);
+}
 
 void MakeOffice(const std::string& data, const std::string& pgm) {
   const char* groups[] = {"CT", "DR", "CF", "RS"};
@@ -130,8 +137,11 @@ void MakeOffice(const std::string& data, const std::string& pgm) {
     Writer cases(data + "/YCase.lf", "YCase");
     for (int c = 0; c < kCases; ++c) {
       Rec r("YCase");
-      r.Text("Client Code", Client(c)).Text("Case Suffix", CaseSfx(c)).Text("Billing Rate Code", "0" + std::to_string(1 + c % 3));
-      if (c < kDummies) r.Text("Case Status 2", "D").Text("Alt Billing Format", c % 2 ? "INS" : "STD");
+      r.Text("Client Code", Client(c))
+          .Text("Case Suffix", CaseSfx(c))
+          .Text("Billing Rate Code", "0" + std::to_string(1 + c % 3));
+      if (c < kDummies)
+        r.Text("Case Status 2", "D").Text("Alt Billing Format", c % 2 ? "INS" : "STD");
       if (c % 10 == 5) r.Num("Fee Budget $", 5000);
       cases.Put(r);
     }
@@ -142,26 +152,43 @@ void MakeOffice(const std::string& data, const std::string& pgm) {
     Writer grates(data + "/YGrate.lf", "Grates");
     for (int e = 0; e < kEmployees; ++e) {
       Rec r("EMP");
-      r.Text("Employee Code", Emp(e)).Text("Employee Dept", "D" + std::to_string(e % 5)).Text("Employee Class", "K" + std::to_string(e % 3));
+      r.Text("Employee Code", Emp(e))
+          .Text("Employee Dept", "D" + std::to_string(e % 5))
+          .Text("Employee Class", "K" + std::to_string(e % 3));
       emps.Put(r);
       for (int code = 1; code <= 2; ++code) {
         Rec rate("EMPRATES");
-        rate.Text("EmpCode", Emp(e)).Text("RateCode", "0" + std::to_string(code)).Num("Rate", 100 + e % 300);
+        rate.Text("EmpCode", Emp(e))
+            .Text("RateCode", "0" + std::to_string(code))
+            .Num("Rate", 100 + e % 300);
         rates.Put(rate);
       }
       if (e % 4 == 0) {
         Rec g("Grates");
-        g.Text("TypeOfRate", "E").Text("Code", Emp(e)).Text("RG Rate/Group code", "G").Text("Rate/Group code", "CT").Num("RateOrAmount", 250);
+        g.Text("TypeOfRate", "E")
+            .Text("Code", Emp(e))
+            .Text("RG Rate/Group code", "G")
+            .Text("Rate/Group code", "CT")
+            .Num("RateOrAmount", 250);
         grates.Put(g);
       }
     }
     for (int d = 0; d < 5; ++d) {
       Rec g("Grates");
-      g.Text("TypeOfRate", "D").Text("Code", "D" + std::to_string(d)).Text("RG Rate/Group code", "G").Text("Rate/Group code", "DR").Num("RateOrAmount", 200);
+      g.Text("TypeOfRate", "D")
+          .Text("Code", "D" + std::to_string(d))
+          .Text("RG Rate/Group code", "G")
+          .Text("Rate/Group code", "DR")
+          .Num("RateOrAmount", 200);
       grates.Put(g);
     }
     Rec cr("Grates");
-    cr.Text("TypeOfRate", "R").Text("Code", "X").Text("RG Rate/Group code", "G").Text("Rate/Group code", "CR").Text("FixedFeeSwitch", "M").Num("RateOrAmount", 1.15);
+    cr.Text("TypeOfRate", "R")
+        .Text("Code", "X")
+        .Text("RG Rate/Group code", "G")
+        .Text("Rate/Group code", "CR")
+        .Text("FixedFeeSwitch", "M")
+        .Num("RateOrAmount", 1.15);
     grates.Put(cr);
   }
   {
@@ -181,7 +208,12 @@ void MakeOffice(const std::string& data, const std::string& pgm) {
       for (int k = 0; k < 2; ++k) {
         const int receptor = kDummies + d * 2 + k;
         Rec r("FeeSplit");
-        r.Text("DummyClient", Client(d)).Text("DummyCase", CaseSfx(d)).Text("ReceptorClient", Client(receptor)).Text("ReceptorCase", CaseSfx(receptor)).Num("FeePerCent", k ? 40 : 60).Num("CostPerCent", 50);
+        r.Text("DummyClient", Client(d))
+            .Text("DummyCase", CaseSfx(d))
+            .Text("ReceptorClient", Client(receptor))
+            .Text("ReceptorCase", CaseSfx(receptor))
+            .Num("FeePerCent", k ? 40 : 60)
+            .Num("CostPerCent", 50);
         splits.Put(r);
       }
   }
@@ -201,10 +233,19 @@ void MakeOffice(const std::string& data, const std::string& pgm) {
     Writer hfees(data + "/HFee.lf", "Fees");
     for (int c = kDummies; c < kCases; c += 10) {
       Rec p("BPhases");
-      p.Text("ClientCode", Client(c)).Text("CaseSuffix", CaseSfx(c)).Text("PhaseCode", "CT").Text("HoursBudget", "   20").Text("AmountBudget", "");
+      p.Text("ClientCode", Client(c))
+          .Text("CaseSuffix", CaseSfx(c))
+          .Text("PhaseCode", "CT")
+          .Text("HoursBudget", "   20")
+          .Text("AmountBudget", "");
       phases.Put(p);
       Rec f("Fees");
-      f.Text("ClientCode", Client(c)).Text("CaseSuffix", CaseSfx(c)).Text("TrType", "F").Text("GroupCode", "CT").Num("BilHrs", 15).Num("BilAmt", 3000);
+      f.Text("ClientCode", Client(c))
+          .Text("CaseSuffix", CaseSfx(c))
+          .Text("TrType", "F")
+          .Text("GroupCode", "CT")
+          .Num("BilHrs", 15)
+          .Num("BilAmt", 3000);
       fees.Put(f);
       hfees.Put(f);
     }
@@ -225,7 +266,9 @@ void MakeBatch(const std::string& remote, const std::string& ws, int count) {
     Rec r("RemBatch");
     const bool cost = n % 5 == 4;
     r.Text("ClientCode", n % 10 == 3 ? "NOSUCH" : Client(c)).Text("CaseSuffix", CaseSfx(c));
-    r.Text("Type", cost ? "C" : "F").Text("SubType", cost ? "D" : " ").Text("StringTransDate", "461201");
+    r.Text("Type", cost ? "C" : "F")
+        .Text("SubType", cost ? "D" : " ")
+        .Text("StringTransDate", "461201");
     r.Text("GroupingCode", cost ? "CR" : groups[n % 4]);
     r.Text("EmployeeCode", Emp(n % kEmployees)).Text("BillableEmpCode", Emp(n % kEmployees));
     r.Num("ActualHours", 0.25 * (1 + n % 12)).Num("BillableHours", 0.25 * (1 + n % 12));
@@ -235,7 +278,9 @@ void MakeBatch(const std::string& remote, const std::string& ws, int count) {
     if (n % 2 == 0)
       for (int line = 0; line < 1 + n % 3; ++line) {
         Rec d("RemBatchD");
-        d.Text("SequenceNumber", seq).Text("SequenceSuffix", std::to_string(line)).Text("Description", "Work on the matter, line " + std::to_string(line));
+        d.Text("SequenceNumber", seq)
+            .Text("SequenceSuffix", std::to_string(line))
+            .Text("Description", "Work on the matter, line " + std::to_string(line));
         desc.Put(d);
       }
   }
@@ -259,7 +304,9 @@ class PauseCountingClock : public Clock {
 
 class QuietUi : public Ui {
  public:
-  void Show(MessageKind, const std::string& text) override { std::fprintf(stderr, "[message] %s\n", text.c_str()); }
+  void Show(MessageKind, const std::string& text) override {
+    std::fprintf(stderr, "[message] %s\n", text.c_str());
+  }
   Answer Ask(MessageKind, const std::string&, Buttons) override { return Answer::Yes; }
   void HourglassCursor() override {}
   void ArrowCursor() override {}
@@ -296,7 +343,8 @@ double RunEngine(const std::string& registryPath, const std::string& batch, int 
   NullView view;
   RunJournal journal;
   const long before = PeakKb();
-  ImportRun run(ctx, data, view, journal, {"C:\\REMOTE\\" + batch}, static_cast<std::uint64_t>(count));
+  ImportRun run(ctx, data, view, journal, {"C:\\REMOTE\\" + batch},
+                static_cast<std::uint64_t>(count));
   run.SetCreateZeroReceptors("N");
   // A check works on copies in a folder of its own, mapped as the results window maps it;
   // the copying of the host batch is part of the run and of its time.
@@ -313,13 +361,14 @@ double RunEngine(const std::string& registryPath, const std::string& batch, int 
   run.PostRun();
   const double seconds = Seconds(start);
   const double paused = clock.PausedSeconds();
-  std::printf("%s %-11s %7d records  %6.2f s  %8.0f records/s  (records %.2f s, budget "
-              "warnings %.2f s; with the run's pauses of %.1f s: %.0f records/s)  rejects %llu  "
-              "warnings %d  peak memory %ld KB (before the run %ld KB)%s\n",
-              check ? "check " : "engine", batch.c_str(), count, seconds, count / seconds, records, seconds - records, paused,
-              count / (seconds + paused),
-              static_cast<unsigned long long>(run.RunRejects()), view.warnings, PeakKb(), before,
-              run.ErrorsOccurred() ? "  ERRORS" : "");
+  std::printf(
+      "%s %-11s %7d records  %6.2f s  %8.0f records/s  (records %.2f s, budget "
+      "warnings %.2f s; with the run's pauses of %.1f s: %.0f records/s)  rejects %llu  "
+      "warnings %d  peak memory %ld KB (before the run %ld KB)%s\n",
+      check ? "check " : "engine", batch.c_str(), count, seconds, count / seconds, records,
+      seconds - records, paused, count / (seconds + paused),
+      static_cast<unsigned long long>(run.RunRejects()), view.warnings, PeakKb(), before,
+      run.ErrorsOccurred() ? "  ERRORS" : "");
   std::fflush(stdout);
   return seconds;
 }
@@ -329,7 +378,9 @@ double RunEngine(const std::string& registryPath, const std::string& batch, int 
 // fee, and the inserts of the posted or rejected record and its description lines, committed
 // in groups of the run's size with the reads held in between.
 double RunBare(const std::string& data, const std::string& remote) {
-  auto open = [](DataFile& f, const std::string& p) { Check(f.Open(p) == RmStatus::Success, "open " + p); };
+  auto open = [](DataFile& f, const std::string& p) {
+    Check(f.Open(p) == RmStatus::Success, "open " + p);
+  };
   DataFile trin, desc, cases, budgetCases, phases, emps, simple, grates, emprates, host, hostDesc,
       rej, rejDesc;
   open(trin, remote + "/TRIN12.RME");
@@ -352,7 +403,8 @@ double RunBare(const std::string& data, const std::string& remote) {
   std::string key, record, other;
   DataFile* const written[] = {&host, &hostDesc, &rej, &rejDesc};
   // The reads held in stretches that end with each group, as the run holds them.
-  for (DataFile* f : {&trin, &desc, &cases, &budgetCases, &phases, &emps, &simple, &grates, &emprates})
+  for (DataFile* f :
+       {&trin, &desc, &cases, &budgetCases, &phases, &emps, &simple, &grates, &emprates})
     f->HoldReads(true);
   const auto group = [&](bool begin) {
     DataFile::EndEveryReadStretch();
@@ -369,8 +421,8 @@ double RunBare(const std::string& data, const std::string& remote) {
     const std::string seq = record.substr(103, 8);
     std::vector<std::string> lines;
     key = seq;
-    for (RmStatus d = desc.Get(GetOp::GreaterOrEqual, 1, key, other); d == RmStatus::Success && other.substr(4, 8) == seq;
-         d = desc.GetNext(1, key, other))
+    for (RmStatus d = desc.Get(GetOp::GreaterOrEqual, 1, key, other);
+         d == RmStatus::Success && other.substr(4, 8) == seq; d = desc.GetNext(1, key, other))
       lines.push_back(other);
     key = record.substr(4, 14);
     const bool found = cases.GetEqual(1, key, other) == RmStatus::Success;
@@ -417,7 +469,8 @@ double RunBare(const std::string& data, const std::string& remote) {
   }
   group(false);
   const double seconds = Seconds(start);
-  std::printf("bare record-manager work  %7d records  %6.2f s  %8.0f records/s\n", done, seconds, done / seconds);
+  std::printf("bare record-manager work  %7d records  %6.2f s  %8.0f records/s\n", done, seconds,
+              done / seconds);
   return seconds;
 }
 
@@ -467,14 +520,16 @@ int main(int argc, char** argv) {
   {
     Registry registry(registryPath);
     registry.WriteString(Hive::LocalMachine,
-                         "\\System\\CurrentControlSet\\Control\\Session Manager\\DOS Devices", "C:", c);
+                         "\\System\\CurrentControlSet\\Control\\Session Manager\\DOS Devices",
+                         "C:", c);
     registry.WriteString(Hive::LocalMachine, kHostKey, "CreateZeroReceptors", "N");
   }
   auto start = std::chrono::steady_clock::now();
   MakeOffice(c + "/MFW/DATA", c + "/MFW");
   MakeBatch(c + "/REMOTE", "12", count);
   MakeBatch(c + "/REMOTE", "23", count / 5);
-  std::printf("generated the office and %d + %d transactions in %.1f s\n", count, count / 5, Seconds(start));
+  std::printf("generated the office and %d + %d transactions in %.1f s\n", count, count / 5,
+              Seconds(start));
 
   const double bare = RunBare(c + "/MFW/DATA", c + "/REMOTE");
   RunInChild(registryPath, "TRIN23.RME", count / 5);

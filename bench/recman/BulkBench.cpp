@@ -14,9 +14,9 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <ctime>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -125,8 +125,8 @@ std::string RawKey(const upfold::KeySpec& key, const std::string& record) {
   return raw;
 }
 
-void RunBare(const std::vector<std::string>& records, const FileSpec& spec,
-             const std::string& path, Times& best) {
+void RunBare(const std::vector<std::string>& records, const FileSpec& spec, const std::string& path,
+             Times& best) {
   std::filesystem::remove(path);
   Check(DataFile::Create(path, spec) == RmStatus::Success, "create bare");  // the same schema
   sqlite3* db = nullptr;
@@ -148,8 +148,8 @@ void RunBare(const std::vector<std::string>& records, const FileSpec& spec,
   std::vector<std::string> keys(spec.keys.size());
   for (const std::string& record : records) {
     ++id;
-    keys[0] = {static_cast<char>(id >> 24), static_cast<char>(id >> 16),
-               static_cast<char>(id >> 8), static_cast<char>(id)};
+    keys[0] = {static_cast<char>(id >> 24), static_cast<char>(id >> 16), static_cast<char>(id >> 8),
+               static_cast<char>(id)};
     for (std::size_t k = 1; k < spec.keys.size(); ++k) keys[k] = RawKey(spec.keys[k], record);
     sqlite3_bind_blob(insert, 1, record.data(), static_cast<int>(record.size()), SQLITE_STATIC);
     for (std::size_t k = 0; k < keys.size(); ++k)
@@ -230,7 +230,7 @@ int RunBulkBench(int argc, char** argv) {
   std::printf(
       "bulk %d records: load %.0f rec/s (bare %.0f rec/s, ratio %.2f), dump %.0f rec/s (bare "
       "%.0f rec/s, ratio %.2f)\n",
-      records, n / ours.load, n / bare.load, ours.load / bare.load, n / ours.dump,
-      n / bare.dump, ours.dump / bare.dump);
+      records, n / ours.load, n / bare.load, ours.load / bare.load, n / ours.dump, n / bare.dump,
+      ours.dump / bare.dump);
   return 0;
 }

@@ -24,11 +24,11 @@
 #include <string>
 
 #include "app/AppContext.h"
-#include "data/Ui.h"
 #include "data/FixedText.h"
 #include "data/KeyCatalogue.h"
 #include "data/Layout.h"
 #include "data/RecordField.h"
+#include "data/Ui.h"
 #include "import/VantroDM.h"
 #include "platform/Clock.h"
 #include "platform/DosFs.h"

@@ -7,8 +7,8 @@
 #include "admin/WsidListFile.h"
 #include "app/AppContext.h"
 #include "app/HostRegistry.h"
-#include "data/Ui.h"
 #include "data/FixedText.h"
+#include "data/Ui.h"
 #include "platform/DosPath.h"
 #include "platform/Process.h"
 

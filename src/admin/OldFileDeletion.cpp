@@ -1,8 +1,8 @@
 #include "admin/OldFileDeletion.h"
 
 #include "app/AppContext.h"
-#include "data/Ui.h"
 #include "data/FixedText.h"
+#include "data/Ui.h"
 #include "import/RejectAndBackupNames.h"
 #include "platform/DosFs.h"
 #include "platform/FileHold.h"

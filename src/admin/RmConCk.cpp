@@ -4,8 +4,8 @@
 
 #include "admin/WsidListFile.h"
 #include "app/AppContext.h"
-#include "data/Ui.h"
 #include "data/FixedText.h"
+#include "data/Ui.h"
 
 namespace upfold {
 

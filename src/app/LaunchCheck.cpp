@@ -1,7 +1,8 @@
 #include "app/LaunchCheck.h"
 
-#include "platform/TextEncoding.h"
 #include <cctype>
+
+#include "platform/TextEncoding.h"
 
 namespace upfold {
 
@@ -27,8 +28,7 @@ int TwoDigits(const std::string& text, std::size_t at) {
 bool PassesLaunchCheck(const std::string& parameter) {
   if (parameter.size() != 6) return false;
   return Between(parameter.substr(0, 2), "01", "99") &&
-         Between(parameter.substr(2, 2), "01", "12") &&
-         Between(parameter.substr(4, 2), "01", "31");
+         Between(parameter.substr(2, 2), "01", "12") && Between(parameter.substr(4, 2), "01", "31");
 }
 
 std::optional<std::string> ComposeWorkingDateText(const std::string& parameter,
@@ -37,8 +37,7 @@ std::optional<std::string> ComposeWorkingDateText(const std::string& parameter,
   const std::string year = std::to_string(1980 + TwoDigits(parameter, 0));
   const std::string month = parameter.substr(2, 2);
   const std::string day = parameter.substr(4, 2);
-  const bool monthFirst =
-      !shortDate.empty() && UpperAscii(shortDate[0]) == 'M';
+  const bool monthFirst = !shortDate.empty() && UpperAscii(shortDate[0]) == 'M';
   return monthFirst ? month + "/" + day + "/" + year : day + "/" + month + "/" + year;
 }
 

@@ -21,7 +21,8 @@ std::optional<std::string> MissingOffice(const Registry& registry) {
     return std::nullopt;
   }
   if (!dataPath || Trim(*dataPath).empty())
-    return "The registry file " + file + " names no data directory: " + value + " is missing or blank.";
+    return "The registry file " + file + " names no data directory: " + value +
+           " is missing or blank.";
   if (!DosFs(&registry).DirectoryExists(*dataPath)) {
     return "The data directory " + *dataPath + " (" + value + " in the registry file " + file +
            ") does not exist.";

@@ -127,7 +127,8 @@ class Reader {
     if (!registry_.KeyExists(kMachine, kHostKey)) return;
     // The corrections and defaults in one write of the registry file.
     std::vector<std::pair<std::string, std::string>> corrections;
-    if (host_.hd && Trim(*host_.hd) != values_.PgmDir) corrections.emplace_back("HD", values_.PgmDir);
+    if (host_.hd && Trim(*host_.hd) != values_.PgmDir)
+      corrections.emplace_back("HD", values_.PgmDir);
     for (std::size_t i = 0; i < kSuiteDefaults.size(); ++i) {
       const std::optional<std::string>& stored = host_.settings[i];
       if (stored && NeedsDefault(kSuiteDefaults[i], *stored))

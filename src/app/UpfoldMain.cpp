@@ -35,7 +35,9 @@ UpfoldMain::UpfoldMain(Registry& registry, Ui& ui, const std::array<std::string,
   values_.Params = parameters;
 }
 
-std::string UpfoldMain::WsidFromParameter() const { return values_.Param(4).substr(0, 2); }
+std::string UpfoldMain::WsidFromParameter() const {
+  return values_.Param(4).substr(0, 2);
+}
 
 bool UpfoldMain::Create() {
   const std::string& date = values_.Param(1);
@@ -140,8 +142,7 @@ bool UpfoldMain::GetDefaultPathFromReg() {
 
 bool UpfoldMain::WriteDefaultPathToReg() {
   try {
-    registry_.WriteString(Hive::LocalMachine, kHostKey, kDefaultRemotePath,
-                          values_.LastRemoteDir);
+    registry_.WriteString(Hive::LocalMachine, kHostKey, kDefaultRemotePath, values_.LastRemoteDir);
     return true;
   } catch (const std::exception&) {
     return false;

@@ -19,14 +19,14 @@ class Ui;
 
 // The commands of the main window's tool bar, menu and import group box.
 enum class MainCommand {
-  Process,              // ProcessSBClick: import button, "Process a remote batch", "Process"
-  CancelProcess,        // CancelProcessBBClick: "Cancel" of the import group box
-  RemoveListLine,       // ListBox1DblClick: double-click on a line of the import list
-  Merge,                // MergeSBClick
-  ViewRemote,           // ViewRemoteSBClick
-  DeleteRejects,        // SBDelRejectsClick: "Delete Rejects...", "Delete backups of old reject files..."
-  ViewRejects,          // ViewRejectSBClick
-  ZipValidation,        // Copymastervalidationfiles1Click
+  Process,         // ProcessSBClick: import button, "Process a remote batch", "Process"
+  CancelProcess,   // CancelProcessBBClick: "Cancel" of the import group box
+  RemoveListLine,  // ListBox1DblClick: double-click on a line of the import list
+  Merge,           // MergeSBClick
+  ViewRemote,      // ViewRemoteSBClick
+  DeleteRejects,  // SBDelRejectsClick: "Delete Rejects...", "Delete backups of old reject files..."
+  ViewRejects,    // ViewRejectSBClick
+  ZipValidation,  // Copymastervalidationfiles1Click
   DeleteImportBackups,  // DelImpBackups1Click
   RemoteWsidLookups,    // RemoteWSIDlookups1Click
   RemoteConflicts,      // Remoteconflicts1Click

@@ -7,8 +7,14 @@ namespace {
 bool windowCreated = false;
 }  // namespace
 
-void SetWindowCreated() { windowCreated = true; }
-void ClearWindowCreated() { windowCreated = false; }
-bool WindowCreated() { return windowCreated; }
+void SetWindowCreated() {
+  windowCreated = true;
+}
+void ClearWindowCreated() {
+  windowCreated = false;
+}
+bool WindowCreated() {
+  return windowCreated;
+}
 
 }  // namespace upfold

@@ -4,8 +4,12 @@
 
 namespace upfold {
 
-std::string HostBatchName(const std::string& wsid) { return "Trin" + wsid + ".s"; }
-std::string HostDescName(const std::string& wsid) { return "Desc" + wsid + ".s"; }
+std::string HostBatchName(const std::string& wsid) {
+  return "Trin" + wsid + ".s";
+}
+std::string HostDescName(const std::string& wsid) {
+  return "Desc" + wsid + ".s";
+}
 
 std::string HostBatchPath(const std::string& dataPath, const std::string& wsid) {
   return dataPath + "\\" + HostBatchName(wsid);

@@ -1,7 +1,8 @@
 #include "data/FileDate.h"
 
-#include "platform/TextEncoding.h"
 #include <cctype>
+
+#include "platform/TextEncoding.h"
 
 namespace upfold {
 

@@ -98,9 +98,9 @@ void Table::Open() {
     throw TableError::FromStatus(status);
   try {
     if (file_.Definition().recordLength != layout->recordLength)
-      Fail("The file " + dosPath + " has records of " + std::to_string(file_.Definition().recordLength) +
-           " bytes, not the " + std::to_string(layout->recordLength) + " of the layout " +
-           std::string(layout->name));
+      Fail("The file " + dosPath + " has records of " +
+           std::to_string(file_.Definition().recordLength) + " bytes, not the " +
+           std::to_string(layout->recordLength) + " of the layout " + std::string(layout->name));
     keyNumber_ = ParseIndex(indexName_);
     layout_ = layout;
     state_ = TableState::Browse;

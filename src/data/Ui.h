@@ -20,8 +20,8 @@ enum class Buttons { YesNo, YesNoCancel, YesNoDefaultNo };
 // The file-open dialog, in DOS paths.
 struct OpenFilesRequest {
   std::string title;
-  std::string initialDir;   // DOS folder
-  std::string filter;       // "Remote batches (TRIN*.RME)|TRIN*.RME|All files (*.*)|*.*"
+  std::string initialDir;  // DOS folder
+  std::string filter;      // "Remote batches (TRIN*.RME)|TRIN*.RME|All files (*.*)|*.*"
   bool multiSelect = false;
   bool mustExist = true;
 };

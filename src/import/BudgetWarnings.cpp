@@ -58,14 +58,15 @@ std::optional<double> Number(const std::string& text) {
 // A packed amount of a record read back as the budget texts are: unreadable counts 0.
 double Amount(const std::string& record, std::size_t at, std::size_t length) {
   if (at + length > record.size()) return 0;
-  return DecodePacked(std::string_view(record).substr(at, length), 2,
-                      PackedSign::NegativeUnlessF)
+  return DecodePacked(std::string_view(record).substr(at, length), 2, PackedSign::NegativeUnlessF)
       .value_or(0);
 }
 
 // Sums of two-decimal amounts carry binary noise (8.999999 for 9); a total is compared and
 // shown in cents, against 90 percent of the budget in the same precision.
-double Cents(double value) { return std::round(value * 100) / 100; }
+double Cents(double value) {
+  return std::round(value * 100) / 100;
+}
 bool Reached(double current, double budget) {
   return Cents(current) >= std::round(kWarnShare * budget * 10000) / 10000;
 }
@@ -143,7 +144,8 @@ void BudgetWarnings::NoteBudgets(const std::string& clientKey, const std::string
   if (!text) return;
   const std::string budget = Trim(*text);
   const std::optional<double> value = Number(budget);
-  if (value && std::fabs(*value) > 0.01) caseBudgets_.insert(clientKey + caseKey + RightJust(budget, 10));
+  if (value && std::fabs(*value) > 0.01)
+    caseBudgets_.insert(clientKey + caseKey + RightJust(budget, 10));
 }
 
 BudgetWarnings::Sums BudgetWarnings::SumFees(int file, const std::string& client,
@@ -161,8 +163,8 @@ BudgetWarnings::Sums BudgetWarnings::SumFees(int file, const std::string& client
   std::string record;
   bool endOfFile = false;
   bool found = access_.GetRecordByKey(file, start, &record, endOfFile, 3);
-  while (found && Slice(record, kClientAt, 7) == client && Slice(record, kCaseAt, 7) == caseSuffix &&
-         Slice(record, kTypeAt, 1) == "F") {
+  while (found && Slice(record, kClientAt, 7) == client &&
+         Slice(record, kCaseAt, 7) == caseSuffix && Slice(record, kTypeAt, 1) == "F") {
     if (!group || Trim(Slice(record, kGroupAt, 2)) == Trim(*group)) {
       sums.hours += Amount(record, kHoursAt, kHoursLen);
       sums.dollars += Amount(record, kDollarsAt, kDollarsLen);
@@ -286,14 +288,15 @@ void BudgetWarnings::AddRows(RunView& view) {
     const double current = Cents(CaseCurrentTotal(entry.substr(0, 7), entry.substr(7, 7)));
     DataFile::EndEveryReadStretch();
     if (!Reached(current, budget)) continue;
-    view.AddCaseWarning({entry.substr(0, 7), entry.substr(7, 7), "$" + budgetText,
-                         "$" + Money(current)});
+    view.AddCaseWarning(
+        {entry.substr(0, 7), entry.substr(7, 7), "$" + budgetText, "$" + Money(current)});
   }
 }
 
 void BudgetWarnings::CloseFeeFiles() {
   try {
-    for (int file : {DirectAccess::kFeeFile, DirectAccess::kHistoryFeeFile}) access_.CloseFile(file);
+    for (int file : {DirectAccess::kFeeFile, DirectAccess::kHistoryFeeFile})
+      access_.CloseFile(file);
   } catch (const AbortError&) {
     // Read-only files: nothing of them is lost when a close fails.
   }

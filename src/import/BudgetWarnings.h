@@ -26,8 +26,7 @@ class BudgetWarnings {
   BudgetWarnings(DirectAccess& access, Ui& ui, std::string dataPath, std::string hostBatch);
 
   // A posted fee: client left-justified in 7, case right-justified in 7, group as posted.
-  void NoteFee(const std::string& client, const std::string& caseSuffix,
-               const std::string& group);
+  void NoteFee(const std::string& client, const std::string& caseSuffix, const std::string& group);
 
   // Entries: phase key (16) + "H" + hours budget, or + "D" + money budget; case entries
   // client (7) + case (7) + budget right-justified in 10. Sorted, without repeats.

@@ -18,7 +18,6 @@ constexpr const char* kHeaderSequence = "XXXXXXXX";
 constexpr const char* kHeaderSuffix = "X";
 constexpr int kDeleteRetries = 100;
 
-
 }  // namespace
 
 HostBatch::HostBatch(AppContext& ctx, VantroDM& dm, UnMergedDialog& unMerged)

@@ -61,7 +61,9 @@ double Amount(const Json& object, const char* name) {
 }
 
 // Amounts to the cent, hours to the hundredth: what the files hold.
-double Round2(double value) { return static_cast<double>(std::llround(value * 100)) / 100; }
+double Round2(double value) {
+  return static_cast<double>(std::llround(value * 100)) / 100;
+}
 
 }  // namespace
 
@@ -179,9 +181,10 @@ std::vector<HistoryRow> HistoryRows(const std::vector<HistoryEntry>& entries) {
       outcome += ": " + first;
     }
     const auto row = [&](const BatchOutcome* o) {
-      rows.push_back({std::to_string(e.run), e.kind, e.started.empty() ? e.ended : e.started, o ? o->remoteFile : "",
-                      o ? std::to_string(o->inFile) : "", o ? std::to_string(o->posted) : "",
-                      o ? std::to_string(o->rejected) : "", outcome});
+      rows.push_back({std::to_string(e.run), e.kind, e.started.empty() ? e.ended : e.started,
+                      o ? o->remoteFile : "", o ? std::to_string(o->inFile) : "",
+                      o ? std::to_string(o->posted) : "", o ? std::to_string(o->rejected) : "",
+                      outcome});
     };
     if (e.batches.empty()) row(nullptr);
     for (const HistoryBatch& b : e.batches) row(&b.outcome);
@@ -192,7 +195,9 @@ std::vector<HistoryRow> HistoryRows(const std::vector<HistoryEntry>& entries) {
 ImportHistory::ImportHistory(const DosFs& fs, std::string dataPath)
     : fs_(fs), dataPath_(std::move(dataPath)) {}
 
-std::string ImportHistory::DosPath() const { return dataPath_ + "\\Upfold\\imports.log"; }
+std::string ImportHistory::DosPath() const {
+  return dataPath_ + "\\Upfold\\imports.log";
+}
 
 bool ImportHistory::Append(HistoryEntry& entry, std::string* error) {
   const std::optional<std::string> host = fs_.ToHost(DosPath());
@@ -236,7 +241,9 @@ void ImportHistory::Digest(const std::string& dosPath, HistoryBatch& batch) cons
   batch.sha256 = digest ? digest->sha256 : std::string();
 }
 
-const char* ProgramVersion() { return UPFOLD_VERSION; }
+const char* ProgramVersion() {
+  return UPFOLD_VERSION;
+}
 
 std::string HistoryTime(std::int64_t secondsSinceEpoch) {
   const std::time_t t = static_cast<std::time_t>(secondsSinceEpoch);

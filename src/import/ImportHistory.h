@@ -25,16 +25,16 @@ struct HistoryBatch {
 };
 
 struct HistoryEntry {
-  std::uint64_t run = 0;       // given by Append: one above the highest in the file
-  std::string kind;            // "import", "check" or "undo"
+  std::uint64_t run = 0;  // given by Append: one above the highest in the file
+  std::string kind;       // "import", "check" or "undo"
   // Local time "YYYY-MM-DD HH:MM:SS"; an interrupted run has only the time it was found.
   std::string started, ended;
-  std::string login;           // the user's login name
-  std::string machine;         // the computer's host name
-  std::string workstation;     // WSID
-  std::string workingDate;     // "YYMMDD" as the suite counts it
-  std::string version;         // of this program
-  std::string hostBatch;       // DOS path of Trin<ws>.s the run posted to (a check: none)
+  std::string login;        // the user's login name
+  std::string machine;      // the computer's host name
+  std::string workstation;  // WSID
+  std::string workingDate;  // "YYMMDD" as the suite counts it
+  std::string version;      // of this program
+  std::string hostBatch;    // DOS path of Trin<ws>.s the run posted to (a check: none)
   std::string hostDescFile;
   // "done", "failed" (with message), "interrupted" (a run found unfinished by a later one)
   // or "continued" (a run that went on with an interrupted one).

@@ -78,9 +78,8 @@ ImportRun::ImportRun(AppContext& ctx, RunData& data, RunView& view, RunJournal& 
       selectedBatchRecordCount_(selectedBatchRecordCount),
       access_(std::make_unique<DirectAccess>(ctx.fs, ctx.clock, *ui_, ctx.formats)) {
   access_->SetDataPath(ctx.values.DataPath);
-  budgets_ = std::make_unique<BudgetWarnings>(
-      *access_, *ui_, ctx.values.DataPath,
-      HostBatchPath(ctx.values.DataPath, ctx.values.WSID));
+  budgets_ = std::make_unique<BudgetWarnings>(*access_, *ui_, ctx.values.DataPath,
+                                              HostBatchPath(ctx.values.DataPath, ctx.values.WSID));
 }
 
 ImportRun::~ImportRun() {
@@ -96,7 +95,9 @@ ImportRun::~ImportRun() {
   access_->ReleaseAllFiles();
 }
 
-RunTables& ImportRun::T() { return data_.Tables(); }
+RunTables& ImportRun::T() {
+  return data_.Tables();
+}
 
 void ImportRun::SetCreateZeroReceptors(const std::string& value) {
   createZeroReceptors_ = Trim(value) == "N" || Trim(value) == "n" ? "N" : "Y";
@@ -112,7 +113,7 @@ void ImportRun::SetGroupSwitches(std::string f, std::string c, std::string t, st
 void ImportRun::SetCheckOnly(const std::string& writeDir) {
   writeDir_ = writeDir;
   budgets_ = std::make_unique<BudgetWarnings>(*access_, *ui_, ctx_.values.DataPath,
-                                               WriteDir() + "\\Trin" + ctx_.values.WSID + ".s");
+                                              WriteDir() + "\\Trin" + ctx_.values.WSID + ".s");
 }
 
 const std::string& ImportRun::WriteDir() const {
@@ -389,8 +390,8 @@ void ImportRun::FinishOutcome(std::uint64_t inFile) {
 
 std::vector<Table*> ImportRun::ReadTables() {
   RunTables& t = T();
-  return {&t.RemoteTB, &t.RemoteDescTB, &t.CaseTB,    &t.EmpTB,   &t.EmpRateTB,
-          &t.FeeSplitTB, &t.GroupRateTB, &t.Tsc2TB, &t.SimpleTB};
+  return {&t.RemoteTB,   &t.RemoteDescTB, &t.CaseTB, &t.EmpTB,   &t.EmpRateTB,
+          &t.FeeSplitTB, &t.GroupRateTB,  &t.Tsc2TB, &t.SimpleTB};
 }
 
 void ImportRun::HoldReads(bool on) {
@@ -442,8 +443,8 @@ void ImportRun::ProcessRecords(std::size_t index) {
       throw;
     } catch (const TableError& e) {
       // The record's writes go with the open group (Fail).
-      ctx_.ui.Information("Unable to import a transaction of the remote file " +
-                          remoteFileName_ + "\r\r" + e.what() + kContactLine);
+      ctx_.ui.Information("Unable to import a transaction of the remote file " + remoteFileName_ +
+                          "\r\r" + e.what() + kContactLine);
       Fail(Scope::Batch);
     }
     if (batchFailed_) break;
@@ -533,8 +534,8 @@ void ImportRun::BeforeWaiting() {
 }
 
 ImportRun::Counts ImportRun::CurrentCounts() const {
-  return {recordsDone_, fileRejects_, recsProcessed_, runRejects_,   nextSeq_,
-          hostHigh_,    hostDescHigh_, rejectHigh_,   rejectDescHigh_};
+  return {recordsDone_, fileRejects_,  recsProcessed_, runRejects_,    nextSeq_,
+          hostHigh_,    hostDescHigh_, rejectHigh_,    rejectDescHigh_};
 }
 
 void ImportRun::DropGroup() {
@@ -590,8 +591,8 @@ void ImportRun::PostRun() {
   // A check leaves the progress values of the last import as they are.
   if (!CheckOnly())
     data_.WriteToRegistry(remoteDir_ + "\\" + remoteFileName_, rejectFileName_,
-                        std::to_string(selectedBatchRecordCount_), std::to_string(recsProcessed_),
-                        std::to_string(runRejects_));
+                          std::to_string(selectedBatchRecordCount_), std::to_string(recsProcessed_),
+                          std::to_string(runRejects_));
   view_.ShowOK();
   view_.Repaint();
   budgets_->Fill(view_);

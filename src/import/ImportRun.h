@@ -240,8 +240,8 @@ class ImportRun {
   bool recordOpen_ = false;
   // The counts as the last commit left them.
   struct Counts {
-    std::uint64_t recordsDone = 0, fileRejects = 0, recsProcessed = 0, runRejects = 0,
-                  nextSeq = 0, hostHigh = 0, hostDescHigh = 0, rejectHigh = 0, rejectDescHigh = 0;
+    std::uint64_t recordsDone = 0, fileRejects = 0, recsProcessed = 0, runRejects = 0, nextSeq = 0,
+                  hostHigh = 0, hostDescHigh = 0, rejectHigh = 0, rejectDescHigh = 0;
   };
   Counts CurrentCounts() const;
   Counts committed_;

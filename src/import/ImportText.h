@@ -6,6 +6,4 @@
 #include "platform/DosPath.h"
 #include "platform/TextEncoding.h"
 
-namespace upfold {
-
-}  // namespace upfold
+namespace upfold {}  // namespace upfold

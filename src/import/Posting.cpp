@@ -56,9 +56,8 @@ bool ImportRun::AppendRecord(Table& table, const std::string& name,
   return true;
 }
 
-bool ImportRun::WriteDescriptionLines(Table& table, const std::string& name,
-                                      const std::string& seq, bool rejectSuffixes,
-                                      std::uint64_t* high) {
+bool ImportRun::WriteDescriptionLines(Table& table, const std::string& name, const std::string& seq,
+                                      bool rejectSuffixes, std::uint64_t* high) {
   std::string text = wv_.description;
   const std::size_t maxLines = std::string_view(kSuffixes).size();
   for (std::size_t n = 1; !Trim(text).empty(); ++n) {
@@ -174,8 +173,7 @@ void ImportRun::SplitFee(const std::string& seq) {
     } else {
       if (w.storedActualAmount == -1) {
         w.rate = 0;
-      } else if (!CalcTheRate(w.employee, w.group, w.empDept, w.empClass, r.client,
-                              r.caseSuffix)) {
+      } else if (!CalcTheRate(w.employee, w.group, w.empDept, w.empClass, r.client, r.caseSuffix)) {
         // No receptor is written with a rate that could not be read; the failure drops
         // everything the record wrote.
         return;

@@ -37,8 +37,8 @@ bool ImportRun::ReadRecord() {
   w.storedType = r.AsString("Type");
   w.type = Trim(w.storedType);
   if (w.type.empty()) w.type = "C";
-  const std::size_t at = w.type.size() == 1 ? std::string_view("FCTP").find(w.type[0])
-                                            : std::string_view::npos;
+  const std::size_t at =
+      w.type.size() == 1 ? std::string_view("FCTP").find(w.type[0]) : std::string_view::npos;
   w.typeIndex = at == std::string_view::npos ? 0 : static_cast<int>(at) + 1;
   w.subType = r.AsString("SubType");
   w.hndr = r.AsString("HNDR");
@@ -101,7 +101,8 @@ bool ImportRun::CheckRecord() {
 
 bool ImportRun::GetCaseInfo(const std::string& clientCase) {
   WorkingValues& w = wv_;
-  const std::string client = LeftFit(clientCase.substr(0, std::min<std::size_t>(7, clientCase.size())), 7);
+  const std::string client =
+      LeftFit(clientCase.substr(0, std::min<std::size_t>(7, clientCase.size())), 7);
   const std::string caseSuffix =
       RightFit(Trim(clientCase.size() > 7 ? clientCase.substr(7, 7) : std::string()), 7);
   w.caseFound = false;
@@ -185,8 +186,7 @@ bool ImportRun::CkEmp(const std::string& employeeCode) {
       w.empDept = emp.AsString("Employee Dept");
       w.empClass = emp.AsString("Employee Class");
     } else if (w.type == "F") {
-      if (Trim(w.employee).empty() ||
-          (Trim(w.billableEmployee).empty() && w.caseStatus2 != "D")) {
+      if (Trim(w.employee).empty() || (Trim(w.billableEmployee).empty() && w.caseStatus2 != "D")) {
         w.empCheckResult = 2;
         EmpErr();
         return true;
@@ -205,7 +205,9 @@ bool ImportRun::CkEmp(const std::string& employeeCode) {
   }
 }
 
-void ImportRun::EmpErr() { wv_.rejectMask |= kBadEmp; }
+void ImportRun::EmpErr() {
+  wv_.rejectMask |= kBadEmp;
+}
 
 std::string ImportRun::CkDate(const std::string& fileDate) {
   const std::string display = FileDateToDisplayDate(fileDate, true, ctx_.formats, ctx_.ui);

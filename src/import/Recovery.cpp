@@ -55,8 +55,8 @@ void Recovery::NoteInterrupted(const std::string& remoteFile, const std::string&
   e.hostBatch = ctx_.values.DataPath + "\\Trin" + ctx_.values.WSID + ".s";
   e.hostDescFile = ctx_.values.DataPath + "\\Desc" + ctx_.values.WSID + ".s";
   // When it started is not known; it ended no later than now.
-  e.ended = HistoryTime(static_cast<std::int64_t>(
-      std::chrono::system_clock::to_time_t(ctx_.clock.Now())));
+  e.ended = HistoryTime(
+      static_cast<std::int64_t>(std::chrono::system_clock::to_time_t(ctx_.clock.Now())));
   e.outcome = "interrupted";
   e.message = processed + " of " + inFile + " records were processed.";
   HistoryBatch batch;
@@ -67,8 +67,8 @@ void Recovery::NoteInterrupted(const std::string& remoteFile, const std::string&
   std::string error;
   ImportHistory history(ctx_.fs, ctx_.values.DataPath);
   if (!history.Append(e, &error))
-    ctx_.ui.Warning("Unable to add the interrupted run to the import history " +
-                    history.DosPath() + ".\r\r" + error);
+    ctx_.ui.Warning("Unable to add the interrupted run to the import history " + history.DosPath() +
+                    ".\r\r" + error);
 }
 
 bool Recovery::ReadFromRegistry() {

@@ -34,8 +34,7 @@ void ImportRun::WriteToRejectFile() {
     rejectDescName_ = dataPath + "\\" + PairedDescFileName(rejectName);
     // A check makes the pair in its own folder under the same names.
     const std::string& writeDir = WriteDir();
-    const std::string rejectTarget =
-        CheckOnly() ? writeDir + "\\" + rejectName : rejectFileName_;
+    const std::string rejectTarget = CheckOnly() ? writeDir + "\\" + rejectName : rejectFileName_;
     const std::string descTarget =
         CheckOnly() ? writeDir + "\\" + FileNameOf(rejectDescName_) : rejectDescName_;
     const auto copy = [&](const std::string& tmpl, const std::string& target) {
@@ -98,8 +97,8 @@ std::string ImportRun::GetNewFileName(const std::string& kind, const std::string
     return candidate;
   }
   if (!reject) {
-    ctx_.ui.Information("Error!!\r\rUnable to get new file name in order to rename file " +
-                        source + kContactLine);
+    ctx_.ui.Information("Error!!\r\rUnable to get new file name in order to rename file " + source +
+                        kContactLine);
     return {};
   }
   const std::string path = FindOldestRejectFileAndReuse(stem);

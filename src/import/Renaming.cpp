@@ -55,8 +55,8 @@ void ImportRun::RenameRemoteFiles() {
   }
   const std::string desc = remoteDir_ + "\\" + remoteDescName_;
   if (!ctx_.fs.MoveFile(desc, renamedDescName_)) {
-    ctx_.ui.Information("Unable to rename the file \r" + desc + "\rto \r" + renamedDescName_ +
-                        "." + kContactLine);
+    ctx_.ui.Information("Unable to rename the file \r" + desc + "\rto \r" + renamedDescName_ + "." +
+                        kContactLine);
     Fail(Scope::Batch);
   }
 }

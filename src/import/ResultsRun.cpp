@@ -4,15 +4,15 @@
 
 #include "app/AppContext.h"
 #include "app/RunValues.h"
-#include "data/Ui.h"
 #include "data/Table.h"
+#include "data/Ui.h"
 #include "import/ImportCommand.h"
 #include "import/ImportRun.h"
+#include "import/ImportText.h"
 #include "import/RunJournal.h"
 #include "import/RunView.h"
 #include "import/VantroDM.h"
 #include "import/VantroRunData.h"
-#include "import/ImportText.h"
 #include "platform/Clock.h"
 #include "platform/DosFs.h"
 #include "platform/ScratchFolder.h"
@@ -133,8 +133,7 @@ void ResultsRun::Activate() {
   if (ran_) return;
   ran_ = true;
   const auto seconds = [this] {
-    return static_cast<std::int64_t>(
-        std::chrono::system_clock::to_time_t(ctx_.clock.Now()));
+    return static_cast<std::int64_t>(std::chrono::system_clock::to_time_t(ctx_.clock.Now()));
   };
   const std::int64_t started = seconds();
   // The batches as they were before the run renamed them.
@@ -184,8 +183,8 @@ void ResultsRun::AddHistoryEntry(std::int64_t started, std::vector<HistoryBatch>
   std::string error;
   ImportHistory history(ctx_.fs, v.DataPath);
   if (!history.Append(e, &error)) {
-    ctx_.ui.Warning("Unable to add this run to the import history " + history.DosPath() +
-                    ".\r\r" + error);
+    ctx_.ui.Warning("Unable to add this run to the import history " + history.DosPath() + ".\r\r" +
+                    error);
     e.run = 0;
   }
   entry_ = std::move(e);

@@ -20,9 +20,9 @@ namespace upfold {
 // (key 1); the high-water marks are the highest auto-increment values written so far (0: none),
 // so that anything above them can be removed again.
 struct RecordMark {
-  std::string remoteFile;         // DOS path of the remote batch
-  std::uint64_t recordsDone = 0;  // records of this batch posted or rejected
-  std::uint64_t fileRejects = 0;  // of those, rejected
+  std::string remoteFile;           // DOS path of the remote batch
+  std::uint64_t recordsDone = 0;    // records of this batch posted or rejected
+  std::uint64_t fileRejects = 0;    // of those, rejected
   std::uint64_t hostBatchHigh = 0;  // Trin<ws>.s
   std::uint64_t hostDescHigh = 0;   // Desc<ws>.s
   std::string rejectFile;           // DOS path of the batch's reject file; empty when none yet

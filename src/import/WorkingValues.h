@@ -17,14 +17,14 @@ enum RejectBit : int {
   kBadDate = 32,
   kGroupRequired = 64,
   kBadGroup = 128,
-  kBadHours = 256,   // an hours field that holds no packed number
+  kBadHours = 256,    // an hours field that holds no packed number
   kBadAmount = 1024,  // an amount field that holds no packed number
   kCaseFrozen = 4096,
 };
 
 struct WorkingValues {
   // From the record.
-  std::string rawRecord;  // the remote record's bytes as read
+  std::string rawRecord;   // the remote record's bytes as read
   std::string storedType;  // Type as stored
   std::string type;        // blanks removed; "C" when that leaves nothing
   int typeIndex = 0;       // position in "FCTP", 0 for any other type

@@ -148,7 +148,7 @@ bool MergeCommand::IsRunningZero(const std::string& operation) {
   // Refused at once: waiting here could not let the running hand-off end, it only froze the
   // windows.
   context_.ui.Plain("The " + operation + " may not be run at this time.\rPlease wait until " +
-                      "the previous " + kMergeOperation + " is done.\r\rand then try again.");
+                    "the previous " + kMergeOperation + " is done.\r\rand then try again.");
   return false;
 }
 

@@ -91,7 +91,8 @@ void ReplaceFileAtomically(const std::string& givenPath, const std::string& byte
     throw;
   }
   // The rename itself is made durable through the folder.
-  Fd dir{::open(path.has_parent_path() ? path.parent_path().c_str() : ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
+  Fd dir{::open(path.has_parent_path() ? path.parent_path().c_str() : ".",
+                O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
   if (dir.fd >= 0) ::fsync(dir.fd);
 }
 

@@ -13,7 +13,9 @@ void SystemClock::Sleep(std::uint32_t milliseconds) {
   std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
 }
 
-std::chrono::system_clock::time_point SystemClock::Now() { return std::chrono::system_clock::now(); }
+std::chrono::system_clock::time_point SystemClock::Now() {
+  return std::chrono::system_clock::now();
+}
 
 int SystemClock::RandomDigit(int maxDigit) {
   return std::uniform_int_distribution<int>(0, maxDigit)(random_);
@@ -25,6 +27,8 @@ void FakeClock::Sleep(std::uint32_t milliseconds) {
   now_ += std::chrono::milliseconds(milliseconds);
 }
 
-int FakeClock::RandomDigit(int maxDigit) { return nextDigit++ % (maxDigit + 1); }
+int FakeClock::RandomDigit(int maxDigit) {
+  return nextDigit++ % (maxDigit + 1);
+}
 
 }  // namespace upfold

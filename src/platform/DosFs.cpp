@@ -19,7 +19,9 @@ namespace {
 
 const char kDosDevices[] = "\\System\\CurrentControlSet\\Control\\Session Manager\\DOS Devices";
 
-char UpperLetter(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
+char UpperLetter(char c) {
+  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c;
+}
 
 bool SameIgnoringCase(const std::string& a, const std::string& b) {
   if (a.size() != b.size()) return false;
@@ -114,8 +116,10 @@ std::optional<std::string> DosFs::Resolve(const std::string& dosPath, bool* pare
     std::string name = Cp1252ToUtf8(path->parts[i]);
     if (found) {
       auto match = FindEntry(*host, name);
-      if (match) name = *match;
-      else found = false;
+      if (match)
+        name = *match;
+      else
+        found = false;
     }
     *host = JoinHost(*host, name);
   }
@@ -194,8 +198,8 @@ std::vector<DirEntry> DosFs::List(const std::string& dosPattern) const {
     std::string full = JoinHost(*host, hostName);
     struct stat st {};
     if (::stat(full.c_str(), &st) != 0 && ::lstat(full.c_str(), &st) != 0) continue;  // gone
-    entries.push_back(DirEntry{name, S_ISDIR(st.st_mode), static_cast<std::uint64_t>(st.st_size),
-                               st.st_mtime});
+    entries.push_back(
+        DirEntry{name, S_ISDIR(st.st_mode), static_cast<std::uint64_t>(st.st_size), st.st_mtime});
   }
   ::closedir(dir);
   auto key = [](const std::string& s) {
@@ -235,7 +239,9 @@ bool DosFs::WildcardMatch(const std::string& pattern, const std::string& name) {
   return p == pattern.size();
 }
 
-std::string DosFs::CurrentDirectory() const { return currentDir_; }
+std::string DosFs::CurrentDirectory() const {
+  return currentDir_;
+}
 
 bool DosFs::SetCurrentDirectory(const std::string& dosPath) {
   auto path = ParseDosPath(dosPath, currentDir_);

@@ -25,9 +25,11 @@ inline constexpr char kFileExists[] = "The file exists.";
 inline constexpr char kAlreadyExists[] = "Cannot create a file when that file already exists.";
 inline constexpr char kInUse[] =
     "The process cannot access the file because it is being used by another process.";
-inline constexpr char kNotSameDevice[] = "The system cannot move the file to a different disk drive.";
+inline constexpr char kNotSameDevice[] =
+    "The system cannot move the file to a different disk drive.";
 inline constexpr char kDiskFull[] = "There is not enough space on the disk.";
-inline constexpr char kBadName[] = "The filename, directory name, or volume label syntax is incorrect.";
+inline constexpr char kBadName[] =
+    "The filename, directory name, or volume label syntax is incorrect.";
 inline constexpr char kDirNotEmpty[] = "The directory is not empty.";
 inline constexpr char kIoError[] =
     "The request could not be performed because of an I/O device error.";
@@ -52,7 +54,7 @@ struct FileStamp {
 };
 
 struct DirEntry {
-  std::string name;         // name as it stands on disk
+  std::string name;  // name as it stands on disk
   bool isDirectory = false;
   std::uint64_t size = 0;
   std::time_t lastWrite = 0;  // last-written time stamp

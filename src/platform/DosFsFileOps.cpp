@@ -8,7 +8,6 @@
 
 #include <cerrno>
 #include <cstring>
-
 #include <system_error>
 
 #include "platform/AtomicFile.h"
@@ -23,22 +22,32 @@ namespace {
 
 FsResult FromErrno(int err) {
   switch (err) {
-    case ENOENT: return FsResult::Fail(fsmsg::kFileNotFound);
-    case ENOTDIR: return FsResult::Fail(fsmsg::kPathNotFound);
+    case ENOENT:
+      return FsResult::Fail(fsmsg::kFileNotFound);
+    case ENOTDIR:
+      return FsResult::Fail(fsmsg::kPathNotFound);
     case EACCES:
     case EPERM:
     case EROFS:
-    case EISDIR: return FsResult::Fail(fsmsg::kAccessDenied);
-    case EEXIST: return FsResult::Fail(fsmsg::kFileExists);
+    case EISDIR:
+      return FsResult::Fail(fsmsg::kAccessDenied);
+    case EEXIST:
+      return FsResult::Fail(fsmsg::kFileExists);
     case EBUSY:
-    case ETXTBSY: return FsResult::Fail(fsmsg::kInUse);
-    case EXDEV: return FsResult::Fail(fsmsg::kNotSameDevice);
+    case ETXTBSY:
+      return FsResult::Fail(fsmsg::kInUse);
+    case EXDEV:
+      return FsResult::Fail(fsmsg::kNotSameDevice);
     case ENOSPC:
-    case EDQUOT: return FsResult::Fail(fsmsg::kDiskFull);
+    case EDQUOT:
+      return FsResult::Fail(fsmsg::kDiskFull);
     case ENAMETOOLONG:
-    case EINVAL: return FsResult::Fail(fsmsg::kBadName);
-    case ENOTEMPTY: return FsResult::Fail(fsmsg::kDirNotEmpty);
-    case EIO: return FsResult::Fail(fsmsg::kIoError);
+    case EINVAL:
+      return FsResult::Fail(fsmsg::kBadName);
+    case ENOTEMPTY:
+      return FsResult::Fail(fsmsg::kDirNotEmpty);
+    case EIO:
+      return FsResult::Fail(fsmsg::kIoError);
   }
   return FsResult::Fail(std::string(std::strerror(err)) + ".");
 }
@@ -129,7 +138,8 @@ int CopyInto(const std::string& source, const std::string& folder, const std::st
         temp.clear();
         if (errno != EEXIST) break;
       }
-      if (temp.empty()) err = errno ? errno : EEXIST;
+      if (temp.empty())
+        err = errno ? errno : EEXIST;
       else if (::rename(temp.c_str(), target.c_str()) != 0) {
         err = errno;
         ::unlink(temp.c_str());
@@ -172,7 +182,8 @@ FsResult DosFs::CopyFile(const std::string& from, const std::string& to, bool fa
   auto source = Resolve(from, &sourceFolderExists);
   if (!source) return FsResult::Fail(fsmsg::kPathNotFound);
   struct stat src {};
-  if (::stat(source->c_str(), &src) != 0) return errno == ENOENT ? Missing(sourceFolderExists) : FromErrno(errno);
+  if (::stat(source->c_str(), &src) != 0)
+    return errno == ENOENT ? Missing(sourceFolderExists) : FromErrno(errno);
   if (S_ISDIR(src.st_mode)) return FsResult::Fail(fsmsg::kAccessDenied);
 
   auto target = Resolve(to, &targetFolderExists);
@@ -194,7 +205,8 @@ FsResult DosFs::MoveFile(const std::string& from, const std::string& to) const {
   auto source = Resolve(from, &sourceFolderExists);
   if (!source) return FsResult::Fail(fsmsg::kPathNotFound);
   struct stat src {};
-  if (::lstat(source->c_str(), &src) != 0) return errno == ENOENT ? Missing(sourceFolderExists) : FromErrno(errno);
+  if (::lstat(source->c_str(), &src) != 0)
+    return errno == ENOENT ? Missing(sourceFolderExists) : FromErrno(errno);
   if (FileHold::IsHeld(*source)) return FsResult::Fail(fsmsg::kInUse);
 
   auto target = Resolve(to, &targetFolderExists);
@@ -226,7 +238,8 @@ FsResult DosFs::DeleteFile(const std::string& dosPath) const {
   auto host = Resolve(dosPath, &folderExists);
   if (!host) return FsResult::Fail(fsmsg::kPathNotFound);
   struct stat st {};
-  if (::lstat(host->c_str(), &st) != 0) return errno == ENOENT ? Missing(folderExists) : FromErrno(errno);
+  if (::lstat(host->c_str(), &st) != 0)
+    return errno == ENOENT ? Missing(folderExists) : FromErrno(errno);
   if (S_ISDIR(st.st_mode)) return FsResult::Fail(fsmsg::kAccessDenied);
   if (FileHold::IsHeld(*host)) return FsResult::Fail(fsmsg::kInUse);
   return ::unlink(host->c_str()) == 0 ? FsResult::Ok() : FromErrno(errno);

@@ -6,9 +6,13 @@ namespace upfold {
 
 namespace {
 
-bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+bool IsSeparator(char c) {
+  return c == '\\' || c == '/';
+}
 
-bool IsDriveLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+bool IsDriveLetter(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
 
 void Apply(DosPath& path, const std::string& text, std::size_t from) {
   std::string part;
@@ -47,8 +51,8 @@ std::optional<DosPath> ParseDosPath(const std::string& text, const std::string& 
   DosPath path;
   if (!(hasDrive && rooted)) {
     // Needs the current directory, which must itself be absolute.
-    bool currentOk = currentDir.size() >= 3 && IsDriveLetter(currentDir[0]) && currentDir[1] == ':' &&
-                     IsSeparator(currentDir[2]);
+    bool currentOk = currentDir.size() >= 3 && IsDriveLetter(currentDir[0]) &&
+                     currentDir[1] == ':' && IsSeparator(currentDir[2]);
     if (!currentOk) return std::nullopt;
     path.drive = UpperAscii(currentDir[0]);
     if (!rooted && (!hasDrive || UpperAscii(text[0]) == path.drive)) Apply(path, currentDir, 3);

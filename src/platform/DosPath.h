@@ -29,7 +29,9 @@ struct FolderAndName {
 };
 FolderAndName SplitDosPath(std::string_view path);
 // The name part alone.
-inline std::string FileNameOf(std::string_view path) { return SplitDosPath(path).name; }
+inline std::string FileNameOf(std::string_view path) {
+  return SplitDosPath(path).name;
+}
 
 std::optional<DosPath> ParseDosPath(const std::string& text, const std::string& currentDir);
 

@@ -17,7 +17,9 @@ FileHold::FileHold(const std::string& hostPath) {
   if (fd_ >= 0 && ::flock(fd_, LOCK_SH | LOCK_NB) != 0) Release();
 }
 
-FileHold::~FileHold() { Release(); }
+FileHold::~FileHold() {
+  Release();
+}
 
 FileHold::FileHold(FileHold&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
 

@@ -20,9 +20,13 @@ long long HostIo::WriteAt(int fd, const void* data, std::size_t size, long long 
   return ::pwrite(fd, data, size, static_cast<off_t>(offset));
 }
 
-int HostIo::Truncate(int fd, long long size) { return ::ftruncate(fd, static_cast<off_t>(size)); }
+int HostIo::Truncate(int fd, long long size) {
+  return ::ftruncate(fd, static_cast<off_t>(size));
+}
 
-int HostIo::Close(int fd) { return ::close(fd); }
+int HostIo::Close(int fd) {
+  return ::close(fd);
+}
 
 std::FILE* HostIo::OpenStream(const std::string& hostPath, const char* mode) {
   return std::fopen(hostPath.c_str(), mode);

@@ -15,12 +15,12 @@ class HostIo {
  public:
   virtual ~HostIo() = default;
 
-  virtual int Open(const std::string& hostPath, int flags, int mode = 0);           // open
+  virtual int Open(const std::string& hostPath, int flags, int mode = 0);            // open
   virtual long long ReadAt(int fd, void* data, std::size_t size, long long offset);  // pread
   virtual long long WriteAt(int fd, const void* data, std::size_t size,
-                            long long offset);             // pwrite
-  virtual int Truncate(int fd, long long size);            // ftruncate
-  virtual int Close(int fd);                               // close
+                            long long offset);                                   // pwrite
+  virtual int Truncate(int fd, long long size);                                  // ftruncate
+  virtual int Close(int fd);                                                     // close
   virtual std::FILE* OpenStream(const std::string& hostPath, const char* mode);  // fopen
 
   // The file's device and number and, where the file system keeps it, its birth time, as

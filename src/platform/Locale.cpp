@@ -10,13 +10,16 @@ namespace {
 
 const char* const kShortMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                     "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-const char* const kLongMonths[] = {"January", "February", "March",     "April",   "May",      "June",
-                                   "July",    "August",   "September", "October", "November", "December"};
+const char* const kLongMonths[] = {"January",   "February", "March",    "April",
+                                   "May",       "June",     "July",     "August",
+                                   "September", "October",  "November", "December"};
 const char* const kShortDays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
 const char* const kLongDays[] = {"Sunday",   "Monday", "Tuesday", "Wednesday",
                                  "Thursday", "Friday", "Saturday"};
 
-bool IsLeapYear(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
+bool IsLeapYear(int year) {
+  return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+}
 
 int DaysInMonth(int year, int month) {
   static const int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
@@ -37,7 +40,9 @@ std::string Number(int value, int width) {
   return buffer;
 }
 
-char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
+char Lower(char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
+}
 
 // Walks a format: quoted text ('...' or "...") is copied, runs of one letter are handed to
 // field(letter, count), every other character to literal(c).
@@ -65,11 +70,14 @@ void WalkFormat(const std::string& format, Field field, Literal literal) {
 // letters it lacks follow in the order month, day, year.
 std::string DateOrder(const std::string& format) {
   std::string order;
-  WalkFormat(format, [&](char c, int) {
-    char l = Lower(c);
-    if ((l == 'd' || l == 'm' || l == 'y') && order.find(l) == std::string::npos) order += l;
-    return true;
-  }, [](char) {});
+  WalkFormat(
+      format,
+      [&](char c, int) {
+        char l = Lower(c);
+        if ((l == 'd' || l == 'm' || l == 'y') && order.find(l) == std::string::npos) order += l;
+        return true;
+      },
+      [](char) {});
   for (char l : std::string("mdy"))
     if (order.find(l) == std::string::npos) order += l;
   return order;
@@ -104,27 +112,34 @@ DateFormats DateFormats::FromRegistry(const Registry* registry) {
 std::string FormatShortDate(const CivilDate& date, const DateFormats& formats) {
   std::string out;
   bool named = date.month >= 1 && date.month <= 12;
-  WalkFormat(formats.shortDate, [&](char c, int count) {
-    switch (Lower(c)) {
-      case 'd':
-        if (count <= 2) out += Number(date.day, count);
-        else if (IsValidCivilDate(date)) out += (count == 3 ? kShortDays : kLongDays)[DayOfWeek(date)];
-        return true;
-      case 'm':
-        if (count <= 2) out += Number(date.month, count);
-        else if (named) out += (count == 3 ? kShortMonths : kLongMonths)[date.month - 1];
-        return true;
-      case 'y':
-        out += count <= 2 ? Number(date.year % 100, 2) : Number(date.year, 4);
-        return true;
-      case 'g':  // era: none in the Gregorian calendar
-        return true;
-      case '/':
-        for (int k = 0; k < count; ++k) out += formats.dateSeparator;
-        return true;
-    }
-    return false;
-  }, [&](char c) { out += c; });
+  WalkFormat(
+      formats.shortDate,
+      [&](char c, int count) {
+        switch (Lower(c)) {
+          case 'd':
+            if (count <= 2)
+              out += Number(date.day, count);
+            else if (IsValidCivilDate(date))
+              out += (count == 3 ? kShortDays : kLongDays)[DayOfWeek(date)];
+            return true;
+          case 'm':
+            if (count <= 2)
+              out += Number(date.month, count);
+            else if (named)
+              out += (count == 3 ? kShortMonths : kLongMonths)[date.month - 1];
+            return true;
+          case 'y':
+            out += count <= 2 ? Number(date.year % 100, 2) : Number(date.year, 4);
+            return true;
+          case 'g':  // era: none in the Gregorian calendar
+            return true;
+          case '/':
+            for (int k = 0; k < count; ++k) out += formats.dateSeparator;
+            return true;
+        }
+        return false;
+      },
+      [&](char c) { out += c; });
   return out;
 }
 
@@ -139,7 +154,8 @@ std::optional<CivilDate> ParseShortDate(const std::string& text, const DateForma
   for (int part = 0; part < 3; ++part) {
     skipBlanks();
     if (part > 0) {
-      if (separator.empty() || text.compare(pos, separator.size(), separator) != 0) return std::nullopt;
+      if (separator.empty() || text.compare(pos, separator.size(), separator) != 0)
+        return std::nullopt;
       pos += separator.size();
       skipBlanks();
     }
@@ -172,20 +188,33 @@ std::string FormatTime(int hour, int minute, int second, const DateFormats& form
   std::string out;
   const std::string& marker = hour < 12 ? formats.am : formats.pm;
   int hour12 = hour % 12 == 0 ? 12 : hour % 12;
-  WalkFormat(formats.timeFormat, [&](char c, int count) {
-    int width = count >= 2 ? 2 : 1;
-    switch (c) {
-      case 'h': out += Number(hour12, width); return true;
-      case 'H': out += Number(hour, width); return true;
-      case 'm': out += Number(minute, width); return true;
-      case 's': out += Number(second, width); return true;
-      case 't': out += count == 1 ? marker.substr(0, 1) : marker; return true;
-      case ':':
-        for (int k = 0; k < count; ++k) out += formats.timeSeparator;
-        return true;
-    }
-    return false;
-  }, [&](char c) { out += c; });
+  WalkFormat(
+      formats.timeFormat,
+      [&](char c, int count) {
+        int width = count >= 2 ? 2 : 1;
+        switch (c) {
+          case 'h':
+            out += Number(hour12, width);
+            return true;
+          case 'H':
+            out += Number(hour, width);
+            return true;
+          case 'm':
+            out += Number(minute, width);
+            return true;
+          case 's':
+            out += Number(second, width);
+            return true;
+          case 't':
+            out += count == 1 ? marker.substr(0, 1) : marker;
+            return true;
+          case ':':
+            for (int k = 0; k < count; ++k) out += formats.timeSeparator;
+            return true;
+        }
+        return false;
+      },
+      [&](char c) { out += c; });
   return out;
 }
 

@@ -19,12 +19,12 @@ struct CivilDate {
 bool IsValidCivilDate(const CivilDate& date);
 
 struct DateFormats {
-  std::string shortDate = "M/d/yyyy";  // sShortDate
-  std::string dateSeparator = "/";     // sDate
+  std::string shortDate = "M/d/yyyy";     // sShortDate
+  std::string dateSeparator = "/";        // sDate
   std::string timeFormat = "h:mm:ss tt";  // sTimeFormat
-  std::string timeSeparator = ":";     // sTime
-  std::string am = "AM";               // s1159
-  std::string pm = "PM";               // s2359
+  std::string timeSeparator = ":";        // sTime
+  std::string am = "AM";                  // s1159
+  std::string pm = "PM";                  // s2359
 
   // Values missing from the registry (or no registry) keep the defaults above, and so do an
   // empty format or separator. A damaged registry file raises RegistryError.

@@ -29,9 +29,12 @@ std::vector<std::string> Prefixes(const std::string& path) {
 
 const char* HiveName(Hive hive) {
   switch (hive) {
-    case Hive::LocalMachine: return "HKEY_LOCAL_MACHINE";
-    case Hive::ClassesRoot: return "HKEY_CLASSES_ROOT";
-    case Hive::CurrentUser: return "HKEY_CURRENT_USER";
+    case Hive::LocalMachine:
+      return "HKEY_LOCAL_MACHINE";
+    case Hive::ClassesRoot:
+      return "HKEY_CLASSES_ROOT";
+    case Hive::CurrentUser:
+      return "HKEY_CURRENT_USER";
   }
   return "?";
 }
@@ -46,8 +49,10 @@ std::string RegDocument::Serialize() const {
     if (!key.path.empty()) out += '\\' + key.path;
     out += "]\n";
     for (const RegEntry& e : key.entries) {
-      if (e.comment) out += e.text + '\n';
-      else out += (e.name.empty() ? std::string("@") : regdata::Quote(e.name)) + '=' + e.text + '\n';
+      if (e.comment)
+        out += e.text + '\n';
+      else
+        out += (e.name.empty() ? std::string("@") : regdata::Quote(e.name)) + '=' + e.text + '\n';
     }
     out += '\n';
   }
@@ -66,9 +71,8 @@ const RegKey* RegDocument::FindKey(Hive hive, const std::string& path) const {
 
 bool RegDocument::KeyExists(Hive hive, const std::string& path) const {
   if (path.empty()) return true;
-  return std::any_of(keys.begin(), keys.end(), [&](const RegKey& k) {
-    return k.hive == hive && IsWithin(k.path, path);
-  });
+  return std::any_of(keys.begin(), keys.end(),
+                     [&](const RegKey& k) { return k.hive == hive && IsWithin(k.path, path); });
 }
 
 bool RegDocument::CreateKey(Hive hive, const std::string& path) {

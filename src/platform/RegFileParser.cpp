@@ -38,7 +38,8 @@ std::string DecodeFile(const std::string& bytes, const std::string& fileName) {
   }
   std::string text = bytes.compare(0, 3, "\xEF\xBB\xBF") == 0 ? bytes.substr(3) : bytes;
   std::size_t bad = 0;
-  if (!IsValidUtf8(text, &bad)) Damaged(fileName, LineOfOffset(text, bad), "the text is not valid UTF-8");
+  if (!IsValidUtf8(text, &bad))
+    Damaged(fileName, LineOfOffset(text, bad), "the text is not valid UTF-8");
   return text;
 }
 
@@ -87,10 +88,12 @@ bool ParseHive(const std::string& name, Hive& hive) {
 RegKey ParseSection(const std::string& line, const std::string& fileName, std::size_t lineNo) {
   if (line.back() != ']') Damaged(fileName, lineNo, "unterminated key name");
   std::string inner = line.substr(1, line.size() - 2);
-  if (!inner.empty() && inner[0] == '-') Damaged(fileName, lineNo, "key deletion entries are not supported");
+  if (!inner.empty() && inner[0] == '-')
+    Damaged(fileName, lineNo, "key deletion entries are not supported");
   std::string hiveName = inner.substr(0, inner.find('\\'));
   RegKey key;
-  if (!ParseHive(hiveName, key.hive)) Damaged(fileName, lineNo, "unknown root key \"" + hiveName + "\"");
+  if (!ParseHive(hiveName, key.hive))
+    Damaged(fileName, lineNo, "unknown root key \"" + hiveName + "\"");
   std::size_t pos = hiveName.size();
   while (pos < inner.size()) {
     std::size_t next = inner.find('\\', pos + 1);
@@ -117,8 +120,10 @@ RegDocument RegDocument::Parse(const std::string& bytes, const std::string& file
     std::string line = TrimBlanks(lines[i]);
     if (line.empty()) continue;
     if (line[0] == ';') {
-      if (current) current->entries.push_back(RegEntry{true, "", line});
-      else doc.preamble.push_back(line);
+      if (current)
+        current->entries.push_back(RegEntry{true, "", line});
+      else
+        doc.preamble.push_back(line);
       continue;
     }
     if (line[0] == '[') {
@@ -137,10 +142,12 @@ RegDocument RegDocument::Parse(const std::string& bytes, const std::string& file
       auto quoted = regdata::ReadQuoted(line, pos);
       if (!quoted) Damaged(fileName, lineNo, "unterminated value name");
       name = *quoted;
-      if (name.empty()) Damaged(fileName, lineNo, "an empty value name (the default value is written @)");
+      if (name.empty())
+        Damaged(fileName, lineNo, "an empty value name (the default value is written @)");
     }
     while (pos < line.size() && (line[pos] == ' ' || line[pos] == '\t')) ++pos;
-    if (pos >= line.size() || line[pos] != '=') Damaged(fileName, lineNo, "'=' expected after the value name");
+    if (pos >= line.size() || line[pos] != '=')
+      Damaged(fileName, lineNo, "'=' expected after the value name");
     std::string data = TrimBlanks(line.substr(pos + 1));
     while (regdata::ContinuesOnNextLine(data) && i + 1 < lines.size())
       data += '\n' + TrimRight(lines[++i]);

@@ -9,7 +9,9 @@ namespace upfold::regdata {
 
 namespace {
 
-bool IsHex(char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; }
+bool IsHex(char c) {
+  return std::isxdigit(static_cast<unsigned char>(c)) != 0;
+}
 
 bool StartsWithNoCase(const std::string& s, const std::string& prefix) {
   return s.size() >= prefix.size() && EqualsIgnoreAsciiCase(s.substr(0, prefix.size()), prefix);
@@ -29,8 +31,10 @@ std::size_t HexPrefixLength(const std::string& data) {
 std::optional<std::vector<unsigned char>> HexBytes(const std::string& list) {
   std::string joined;  // continuation breaks removed
   for (std::size_t i = 0; i < list.size(); ++i) {
-    if (list[i] == '\\' && i + 1 < list.size() && list[i + 1] == '\n') ++i;
-    else joined += list[i];
+    if (list[i] == '\\' && i + 1 < list.size() && list[i + 1] == '\n')
+      ++i;
+    else
+      joined += list[i];
   }
   std::vector<unsigned char> bytes;
   if (joined.find_first_not_of(" \t") == std::string::npos) return bytes;
@@ -43,7 +47,8 @@ std::optional<std::vector<unsigned char>> HexBytes(const std::string& list) {
     if (first == std::string::npos || last - first > 1) return std::nullopt;
     for (std::size_t k = first; k <= last; ++k)
       if (!IsHex(item[k])) return std::nullopt;
-    bytes.push_back(static_cast<unsigned char>(std::stoi(item.substr(first, last - first + 1), nullptr, 16)));
+    bytes.push_back(
+        static_cast<unsigned char>(std::stoi(item.substr(first, last - first + 1), nullptr, 16)));
     if (comma == std::string::npos) return bytes;
     start = comma + 1;
   }
@@ -68,7 +73,8 @@ std::optional<std::string> ReadQuoted(const std::string& line, std::size_t& pos)
       pos = i + 1;
       return out;
     }
-    if (c == '\\' && i + 1 < line.size() && (line[i + 1] == '\\' || line[i + 1] == '"')) c = line[++i];
+    if (c == '\\' && i + 1 < line.size() && (line[i + 1] == '\\' || line[i + 1] == '"'))
+      c = line[++i];
     out += c;
   }
   return std::nullopt;

@@ -56,7 +56,8 @@ RegDocument Load(const std::string& filePath) {
   try {
     bytes = ReadWholeFile(filePath);
   } catch (const std::system_error& e) {
-    throw RegistryError("Cannot read the registry file " + filePath + ": " + e.code().message() + ".");
+    throw RegistryError("Cannot read the registry file " + filePath + ": " + e.code().message() +
+                        ".");
   }
   return bytes ? RegDocument::Parse(*bytes, filePath) : RegDocument{};
 }
@@ -72,7 +73,8 @@ bool Modify(const std::string& filePath, const std::function<bool(RegDocument&)>
     ReplaceFileAtomically(target, doc.Serialize());
     return true;
   } catch (const std::system_error& e) {
-    throw RegistryError("Cannot write the registry file " + filePath + ": " + e.code().message() + ".");
+    throw RegistryError("Cannot write the registry file " + filePath + ": " + e.code().message() +
+                        ".");
   }
 }
 
@@ -114,7 +116,8 @@ void Registry::CreateKey(Hive hive, const std::string& key) {
 
 bool Registry::DeleteKey(Hive hive, const std::string& key) {
   std::string path = FileKeyPath(key);
-  if (path.empty()) throw RegistryError(std::string("The root key ") + HiveName(hive) + " cannot be deleted.");
+  if (path.empty())
+    throw RegistryError(std::string("The root key ") + HiveName(hive) + " cannot be deleted.");
   return Modify(filePath_, [&](RegDocument& doc) { return doc.DeleteKey(hive, path); });
 }
 
@@ -141,7 +144,8 @@ void Registry::WriteString(Hive hive, const std::string& key, const std::string&
   std::string path = FileKeyPath(key);
   RefuseLineBreaks(name);
   std::string data = regdata::TextData(Cp1252ToUtf8(value));
-  Modify(filePath_, [&](RegDocument& doc) { return doc.SetValue(hive, path, Cp1252ToUtf8(name), data); });
+  Modify(filePath_,
+         [&](RegDocument& doc) { return doc.SetValue(hive, path, Cp1252ToUtf8(name), data); });
 }
 
 void Registry::WriteStrings(Hive hive, const std::string& key,
@@ -155,7 +159,8 @@ void Registry::WriteStrings(Hive hive, const std::string& key,
   if (entries.empty()) return;
   Modify(filePath_, [&](RegDocument& doc) {
     bool changed = false;
-    for (const auto& [name, data] : entries) changed = doc.SetValue(hive, path, name, data) || changed;
+    for (const auto& [name, data] : entries)
+      changed = doc.SetValue(hive, path, name, data) || changed;
     return changed;
   });
 }

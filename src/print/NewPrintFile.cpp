@@ -32,7 +32,9 @@ NewPrintFileFields GetNewPrintFileName(PrintChoices& choices, bool pdfFormat,
           DoPrintPathFileName(choices.PrintFilePath, choices.PrintFileName)};
 }
 
-bool DoesPrintFileExist(const std::string& path, const DosFs& fs) { return fs.FileExists(path); }
+bool DoesPrintFileExist(const std::string& path, const DosFs& fs) {
+  return fs.FileExists(path);
+}
 
 FsResult CreateEmptyPrintFile(const std::string& path, bool mustBeNew, const DosFs& fs,
                               HostIo& io) {
@@ -42,10 +44,14 @@ FsResult CreateEmptyPrintFile(const std::string& path, bool mustBeNew, const Dos
   const int fd = io.Open(*host, flags, 0666);
   if (fd < 0) {
     switch (errno) {
-      case EEXIST: return FsResult::Fail(fsmsg::kFileExists);
-      case ENOENT: return FsResult::Fail(fsmsg::kPathNotFound);
-      case EACCES: return FsResult::Fail(fsmsg::kAccessDenied);
-      default: return FsResult::Fail(std::strerror(errno));
+      case EEXIST:
+        return FsResult::Fail(fsmsg::kFileExists);
+      case ENOENT:
+        return FsResult::Fail(fsmsg::kPathNotFound);
+      case EACCES:
+        return FsResult::Fail(fsmsg::kAccessDenied);
+      default:
+        return FsResult::Fail(std::strerror(errno));
     }
   }
   io.Close(fd);

@@ -144,12 +144,10 @@ bool RegisterPdfComponent(Registry& registry, Ui& ui, const std::string& program
       std::string key;
       const char* name;
       std::string value;
-    } rootValues[] = {{k, "", "PDFDocument Object"},
-                      {k + "\\TypeLib", "", kPdfTypeLibId},
-                      {k + "\\InprocServer32", "", shortPath},
-                      {k + "\\InprocServer32", "ThreadingModel", "Both"},
-                      {k + "\\ProgID", "", kPdfProgId},
-                      {k + "\\Version", "", "1.0"}};
+    } rootValues[] = {
+        {k, "", "PDFDocument Object"},           {k + "\\TypeLib", "", kPdfTypeLibId},
+        {k + "\\InprocServer32", "", shortPath}, {k + "\\InprocServer32", "ThreadingModel", "Both"},
+        {k + "\\ProgID", "", kPdfProgId},        {k + "\\Version", "", "1.0"}};
     for (const auto& v : rootValues) {
       try {
         write(Hive::ClassesRoot, v.key, v.name, v.value);
@@ -194,4 +192,3 @@ bool CheckPdfComponent(Registry& registry, const DosFs& fs, Ui& ui, const std::s
 }
 
 }  // namespace upfold
-

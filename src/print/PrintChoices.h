@@ -24,11 +24,11 @@ struct PrintChoices {
   std::string PrintPathFileName;  // directory and name joined
   std::string PrintFileName;
   std::string PrintFilePath;
-  std::string PrinterName;        // an entry of the printer list
+  std::string PrinterName;  // an entry of the printer list
   std::string PrntNum = "10";
-  std::string PrintSize;          // "R" portrait, "C" landscape
-  std::string PageLen;            // lines per page for a file, decimal text
-  std::string TimeName;           // four characters of the last screen-file reservation
+  std::string PrintSize;  // "R" portrait, "C" landscape
+  std::string PageLen;    // lines per page for a file, decimal text
+  std::string TimeName;   // four characters of the last screen-file reservation
   bool PrintToScreen = false;
   int PrintReportNum = 0;
   // The chosen file's folder is remembered in the registry for the next report; a check,

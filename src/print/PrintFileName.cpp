@@ -38,10 +38,14 @@ bool Refuse(Ui& ui, const std::string& message) {
 
 std::string ReportPrefix(int reportNum) {
   switch (reportNum) {
-    case 38: return "TI";
-    case 41: return "UP";
-    case 44: return "IR";
-    default: return "  ";
+    case 38:
+      return "TI";
+    case 41:
+      return "UP";
+    case 44:
+      return "IR";
+    default:
+      return "  ";
   }
 }
 
@@ -68,8 +72,8 @@ bool EditFileName(std::string& name, const StarPlusInputs& inputs, Ui& ui) {
   if (name.find(' ') != std::string::npos) {
     return Refuse(ui, "There must be no blanks in the print-file name.");
   }
-  if (name.size() >= 2 && ((name[1] == '*' && name[0] != '+') ||
-                           (name[1] == '+' && name[0] != '*'))) {
+  if (name.size() >= 2 &&
+      ((name[1] == '*' && name[0] != '+') || (name[1] == '+' && name[0] != '*'))) {
     return Refuse(ui,
                   "To use the *+ feature, the first character of the file name must be a * "
                   "or a +.");
@@ -96,8 +100,8 @@ bool IsPrintFileNameOK(const std::string& name, bool pdfFormat, Ui& ui) {
   }
   if (name[0] != '*' && name[0] != '+') {
     if (HasForbidden(name)) {
-      return Refuse(ui, "The print-to-file name,  " + name + ",  is not valid.\r" +
-                            kNotAllowedText);
+      return Refuse(ui,
+                    "The print-to-file name,  " + name + ",  is not valid.\r" + kNotAllowedText);
     }
     // "." and ".." name folders, not files.
     if (name.find_first_not_of('.') == std::string::npos) {
@@ -109,8 +113,8 @@ bool IsPrintFileNameOK(const std::string& name, bool pdfFormat, Ui& ui) {
   if (name.size() == 1 || name.rfind("*+", 0) == 0 || name.rfind("+*", 0) == 0) return true;
   const std::string suffix = name.substr(1);
   if (HasForbidden(suffix)) {
-    return Refuse(ui, "The print-to-file name suffix,  " + suffix + ",  is not valid.\r" +
-                          kNotAllowedText);
+    return Refuse(
+        ui, "The print-to-file name suffix,  " + suffix + ",  is not valid.\r" + kNotAllowedText);
   }
   return true;
 }

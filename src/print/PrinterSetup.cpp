@@ -31,9 +31,9 @@ VirtualPdfSettings ReadVirtualPdfSettings(const Registry& registry, const DosFs&
   } else if (!folder.empty()) {
     settings.folder = fs.ToHost(folder).value_or("");
   }
-  settings.paper =
-      EqualsIgnoreAsciiCase(HostValue(registry, "VirtualPdfPaper"), "A4") ? PaperSize::A4
-                                                                         : PaperSize::Letter;
+  settings.paper = EqualsIgnoreAsciiCase(HostValue(registry, "VirtualPdfPaper"), "A4")
+                       ? PaperSize::A4
+                       : PaperSize::Letter;
   return settings;
 }
 

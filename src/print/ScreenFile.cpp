@@ -17,7 +17,9 @@ constexpr const char* kSymbols = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
 // Generated names are tried this many times (a millisecond apart) before giving up.
 constexpr int kAttempts = 1000;
 
-char RandomSymbol(Clock& clock) { return static_cast<char>('0' + clock.RandomDigit(8)); }
+char RandomSymbol(Clock& clock) {
+  return static_cast<char>('0' + clock.RandomDigit(8));
+}
 
 }  // namespace
 
@@ -44,8 +46,7 @@ std::string GetTimeName(std::uint64_t value, Clock& clock) {
   return name;
 }
 
-bool DoViewer(PrintChoices& choices, const RunValues& run, const DosFs& fs, Clock& clock,
-              Ui& ui) {
+bool DoViewer(PrintChoices& choices, const RunValues& run, const DosFs& fs, Clock& clock, Ui& ui) {
   const auto fail = [&choices] {
     choices.PrintDest = kPrintNothing;
     choices.PrintToScreen = false;

@@ -22,9 +22,9 @@ struct TimeOfDay {
 
 struct StarPlusInputs {
   int reportNum = 0;
-  CivilDate workingDate;   // the run's working date, not necessarily today
-  TimeOfDay time;          // the time of day of the expansion
-  DateFormats formats;     // the order of day, month and year; 12- or 24-hour time
+  CivilDate workingDate;  // the run's working date, not necessarily today
+  TimeOfDay time;         // the time of day of the expansion
+  DateFormats formats;    // the order of day, month and year; 12- or 24-hour time
 };
 
 // The time of day on this machine's local clock.

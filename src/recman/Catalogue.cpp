@@ -119,7 +119,8 @@ RmStatus Read(const sqlite::Db& db, int fd, FileSpec& fileSpec) {
       status = rc == SQLITE_DONE ? RmStatus::IoError : sqlite::ToStatus(rc);
     } else {
       std::int64_t length = file.ColumnInt(0);
-      fileSpec.recordLength = length > 0 && length <= 0xFFFF ? static_cast<std::uint16_t>(length) : 0;
+      fileSpec.recordLength =
+          length > 0 && length <= 0xFFFF ? static_cast<std::uint16_t>(length) : 0;
       while ((rc = keys.Step()) == SQLITE_ROW) {
         auto k = static_cast<std::size_t>(keys.ColumnInt(0));
         if (k == fileSpec.keys.size()) {

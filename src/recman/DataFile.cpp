@@ -139,7 +139,9 @@ struct DataFile::Impl {
     return keys;
   }
 
-  bool IsKey(int key) const { return key >= 0 && static_cast<std::size_t>(key) < fileSpec.keys.size(); }
+  bool IsKey(int key) const {
+    return key >= 0 && static_cast<std::size_t>(key) < fileSpec.keys.size();
+  }
 
   // SQLite rolls a transaction back by itself after some failures; what follows must not be
   // written outside it.
@@ -278,7 +280,8 @@ RmStatus DataFile::Open(const std::string& hostPath, OpenMode mode) {
   // read above has rolled back any hot one. With nobody else holding the file, what is left is
   // stale and would otherwise stay beside the file for good.
   const std::string journal = hostPath + "-journal";
-  if (!FileHold::IsHeld(hostPath) && ::access(journal.c_str(), F_OK) == 0) ::unlink(journal.c_str());
+  if (!FileHold::IsHeld(hostPath) && ::access(journal.c_str(), F_OK) == 0)
+    ::unlink(journal.c_str());
   // DosFs probes a hold with a brief exclusive lock of its own; try again past one.
   for (int attempt = 0; attempt < 3 && !f.hold.Held(); ++attempt) f.hold = FileHold(hostPath);
   return RmStatus::Success;

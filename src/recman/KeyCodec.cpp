@@ -108,7 +108,8 @@ RmStatus Validate(const FileSpec& fileSpec) {
   for (const KeySpec& key : fileSpec.keys) {
     if (key.segments.empty() || key.Length() > kMaxKeyLength) return RmStatus::InvalidKeyLength;
     for (const KeySegment& s : key.segments) {
-      if (RmStatus st = ValidateSegment(s, fileSpec.recordLength); st != RmStatus::Success) return st;
+      if (RmStatus st = ValidateSegment(s, fileSpec.recordLength); st != RmStatus::Success)
+        return st;
       // An assigned number has to be the whole key and unique, or "highest + 1" means nothing.
       if (s.type == KeyType::AutoInc && (key.segments.size() != 1 || key.duplicates))
         return RmStatus::InvalidKeyFlags;

@@ -2,8 +2,8 @@
 
 #include "app/AppContext.h"
 #include "data/Ui.h"
-#include "import/VantroDM.h"
 #include "import/ImportText.h"
+#include "import/VantroDM.h"
 #include "platform/DosFs.h"
 #include "viewers/RejectReasons.h"
 

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "admin/WorkstationFixture.h"
 #include "admin/RemoteWsidLookups.h"
+#include "admin/WorkstationFixture.h"
 #include "data/FixedText.h"
 #include "platform/FileHold.h"
 

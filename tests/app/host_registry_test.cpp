@@ -132,8 +132,9 @@ TEST_F(HostRegistryTest, RefusedWriteIsReportedAndFails) {
   EXPECT_EQ(ReadHostValue(registry_, ui_, "UpfoldDate"), "250305");
 
   // A group is refused as a whole, under the name of its first value.
-  ui_.ExpectShow(MessageKind::Information,
-                 "Unable to reset the 'UpfoldNumInFile' value at this time.\r\r" + detail + kContact);
+  ui_.ExpectShow(
+      MessageKind::Information,
+      "Unable to reset the 'UpfoldNumInFile' value at this time.\r\r" + detail + kContact);
   EXPECT_FALSE(WriteHostValues(registry_, ui_, {{"UpfoldNumInFile", "40"}, {"UpfoldDate", "1"}}));
   EXPECT_EQ(ReadHostValue(registry_, ui_, "UpfoldNumInFile"), "");
   EXPECT_EQ(ReadHostValue(registry_, ui_, "UpfoldDate"), "250305");
@@ -142,7 +143,8 @@ TEST_F(HostRegistryTest, RefusedWriteIsReportedAndFails) {
 TEST_F(HostRegistryTest, WritesAGroupOfValuesTogether) {
   Given(kHostSection + "\"UpfoldDate\"=\"250305\"\n");
   EXPECT_TRUE(WriteHostValues(registry_, ui_, {{"UpfoldNumInFile", "40"}, {"UpfoldDate", ""}}));
-  EXPECT_EQ(FileText(), kHeader + kHostSection + "\"UpfoldDate\"=\"\"\n\"UpfoldNumInFile\"=\"40\"\n\n");
+  EXPECT_EQ(FileText(),
+            kHeader + kHostSection + "\"UpfoldDate\"=\"\"\n\"UpfoldNumInFile\"=\"40\"\n\n");
 
   // Without the host key nothing is written, and the first value is named.
   const std::string other = "[HKEY_LOCAL_MACHINE\\Software\\Other]\n";

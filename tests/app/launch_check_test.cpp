@@ -1,6 +1,6 @@
-#include "app/LaunchCheck.h"
-
 #include <gtest/gtest.h>
+
+#include "app/LaunchCheck.h"
 
 namespace upfold {
 namespace {
@@ -11,13 +11,28 @@ TEST(LaunchCheck, AcceptsOnlySixCharactersWithinTheTextRanges) {
     bool passes;
   };
   const Case cases[] = {
-      {"990101", true},  {"200101", true},  {"010101", true},   {"991231", true},
-      {"000101", false}, {"991301", false}, {"990132", false},  {"990001", false},
-      {"990100", false}, {"", false},       {"99010", false},   {"9901011", false},
-      {" 90101", false}, {"99 101", false},
+      {"990101", true},
+      {"200101", true},
+      {"010101", true},
+      {"991231", true},
+      {"000101", false},
+      {"991301", false},
+      {"990132", false},
+      {"990001", false},
+      {"990100", false},
+      {"", false},
+      {"99010", false},
+      {"9901011", false},
+      {" 90101", false},
+      {"99 101", false},
       // Text comparison lets through what is no date; that is caught afterwards.
-      {"250231", true},  {"0A0101", true},  {"1:0101", true},   {"250A01", true},
-      {"251A01", false}, {"2501A1", false}, {"25012A", true},
+      {"250231", true},
+      {"0A0101", true},
+      {"1:0101", true},
+      {"250A01", true},
+      {"251A01", false},
+      {"2501A1", false},
+      {"25012A", true},
   };
   for (const Case& c : cases)
     EXPECT_EQ(PassesLaunchCheck(c.parameter), c.passes) << "parameter " << c.parameter;
@@ -41,7 +56,8 @@ TEST(LaunchCheck, WorkingDateCountsYearsFrom1980) {
 }
 
 TEST(LaunchCheck, ParametersThatPassTheCheckButAreNoDateGiveNoWorkingDate) {
-  for (const char* parameter : {"250231", "250431", "210229", "0A0101", "1:0101", "250A01", "25012A"})
+  for (const char* parameter :
+       {"250231", "250431", "210229", "0A0101", "1:0101", "250A01", "25012A"})
     EXPECT_FALSE(WorkingDateOf(parameter).has_value()) << "parameter " << parameter;
 }
 

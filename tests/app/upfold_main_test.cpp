@@ -1,5 +1,3 @@
-#include "app/UpfoldMain.h"
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -11,6 +9,7 @@
 #include "app/HostRegistry.h"
 #include "app/LaunchCheck.h"
 #include "app/MainView.h"
+#include "app/UpfoldMain.h"
 #include "app/WindowCreated.h"
 #include "data/Ui.h"
 #include "platform/Registry.h"
@@ -161,12 +160,11 @@ TEST_F(UpfoldMainTest, WorkingDateDoesNotDependOnTheRegionalDateSettings) {
     const char* shortDate;
     const char* separator;
   };
-  for (const Case& c : {Case{"M/d/yyyy", "/"}, Case{"dd.MM.yyyy", "."},
-                        Case{"yyyy-MM-dd", "-"}, Case{"d/M/yy", "/"}}) {
+  for (const Case& c : {Case{"M/d/yyyy", "/"}, Case{"dd.MM.yyyy", "."}, Case{"yyyy-MM-dd", "-"},
+                        Case{"d/M/yy", "/"}}) {
     registry.WriteString(Hive::CurrentUser, "Control Panel\\International", "sShortDate",
                          c.shortDate);
-    registry.WriteString(Hive::CurrentUser, "Control Panel\\International", "sDate",
-                         c.separator);
+    registry.WriteString(Hive::CurrentUser, "Control Panel\\International", "sDate", c.separator);
     ScriptedUi ui;
     auto main = Make(ui, kGood);
     ASSERT_TRUE(main->Create()) << c.shortDate;
@@ -355,8 +353,8 @@ TEST_F(UpfoldMainTest, ClosingStoresOnlyANewRemoteFolderAndThenClosesTheTables) 
     bool stored;
   };
   const Case cases[] = {
-      {"", false}, {"   ", false}, {"C:\\REMOTE\\", false}, {"C:\\NEW\\", true},
-      {"c:\\remote\\", true},  // another spelling is stored as chosen
+      {"", false},         {"   ", false},         {"C:\\REMOTE\\", false},
+      {"C:\\NEW\\", true}, {"c:\\remote\\", true},  // another spelling is stored as chosen
   };
   for (const Case& c : cases) {
     registry.WriteString(kMachine, kHostKey, "DefaultRemotePath", "C:\\REMOTE\\");
@@ -414,8 +412,7 @@ TEST_F(UpfoldMainTest, RealConfigurationReaderTakesTheProgramFolderAndDataPath) 
 
 TEST(StartParameters, TakesSixParametersAsWindows1252) {
   const char* argv[] = {"upfold", "250315", "G", "Caf\xc3\xa9", "01", "Y", "X", "extra"};
-  EXPECT_EQ(StartParameters(8, argv),
-            (Params{"250315", "G", "Caf\xe9", "01", "Y", "X"}));
+  EXPECT_EQ(StartParameters(8, argv), (Params{"250315", "G", "Caf\xe9", "01", "Y", "X"}));
   EXPECT_EQ(StartParameters(3, argv), (Params{"250315", "G", "", "", "", ""}));
   EXPECT_EQ(StartParameters(1, argv), Params{});
 }

@@ -52,8 +52,7 @@ TEST(Layout, RecordLengthsAndFieldCounts) {
       {"Batch", 127, 25}, {"TrDesc", 91, 4},   {"RemBatch", 127, 27},  {"RemBatchD", 91, 4},
       {"YCase", 439, 73}, {"EMP", 74, 12},     {"EMPRATES", 24, 5},    {"SIMPLECD", 144, 7},
       {"Grates", 24, 8},  {"FeeSplit", 40, 7}, {"STCHAR2", 2404, 295}, {"Sysop1", 504, 70},
-      {"Print", 97, 13},  {"Fees", 80, 18},    {"BPhases", 33, 6},
-      {"Clients", 393, 4},
+      {"Print", 97, 13},  {"Fees", 80, 18},    {"BPhases", 33, 6},     {"Clients", 393, 4},
   };
   EXPECT_EQ(AllLayouts().size(), std::size(cases));
   for (const Case& c : cases) {

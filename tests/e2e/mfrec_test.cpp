@@ -208,12 +208,11 @@ TEST_F(MfrecTest, ALoadThatFailsPartWayWritesTheOthersOrNothingAsDocumented) {
                              "\n{\"Client Code\": \"C\"}\n{\"Client Code\": \"B\"}\n");
   EXPECT_EQ(refused.status, 1);
   EXPECT_EQ(Lines(refused.err),
-            (std::vector<std::string>{
-                "mfrec: line 2: record not written: Btrieve status 5 (" +
-                    std::string(StatusText(RmStatus::DuplicateKey)) + ")",
-                "mfrec: line 5: record not written: Btrieve status 5 (" +
-                    std::string(StatusText(RmStatus::DuplicateKey)) + ")",
-                "mfrec: 2 of 4 records were not written to " + file}));
+            (std::vector<std::string>{"mfrec: line 2: record not written: Btrieve status 5 (" +
+                                          std::string(StatusText(RmStatus::DuplicateKey)) + ")",
+                                      "mfrec: line 5: record not written: Btrieve status 5 (" +
+                                          std::string(StatusText(RmStatus::DuplicateKey)) + ")",
+                                      "mfrec: 2 of 4 records were not written to " + file}));
   const std::string written = Run({"dump", file, "YCase", "--key", "1"}).out;
   ASSERT_EQ(Lines(written).size(), 3u);
   EXPECT_EQ(json::parse(Lines(written)[2])["Client Code"], "C      ");
@@ -281,18 +280,18 @@ TEST_F(MfrecTest, LoadingADumpReproducesTheRecords) {
   const std::string first = dir / "a.rme", second = dir / "b.rme";
   ASSERT_EQ(Run({"create", first, "RemBatch"}).status, 0);
   ASSERT_EQ(Run({"create", second, "RemBatch"}).status, 0);
-  const std::string texts[] = {"PLAIN", "quo\\\"te", "back\\\\s", "t\\tab", "c\\u0001x",
-                               "\\u00e9t\\u00e9", "\\u20ac5", "\\u0041SCII", "sp  ace"};
+  const std::string texts[] = {"PLAIN",           "quo\\\"te", "back\\\\s",   "t\\tab", "c\\u0001x",
+                               "\\u00e9t\\u00e9", "\\u20ac5",  "\\u0041SCII", "sp  ace"};
   std::string input;
   for (int n = 0; n < 700; ++n) {
-    input += "{\"ClientCode\": \"" + texts[n % 9] + "\", \"CaseSuffix\": \"" +
-             std::to_string(n % 13) + "\", \"ActualAmount\": " + std::to_string(n * 37 - 9000) +
-             "." + std::to_string(n % 100) + ", \"ActualHours\": " + std::to_string(n % 7) +
-             ".25, \"TransactionDate\": " +
-             (n % 5 ? "\"2026-" + std::string(n % 12 < 9 ? "0" : "") + std::to_string(n % 12 + 1) +
-                          "-15\""
-                    : std::string("null")) +
-             (n % 50 == 0 ? ", \"AutoInc\": " + std::to_string(5000 + n) : std::string()) + "}\n";
+    input +=
+        "{\"ClientCode\": \"" + texts[n % 9] + "\", \"CaseSuffix\": \"" + std::to_string(n % 13) +
+        "\", \"ActualAmount\": " + std::to_string(n * 37 - 9000) + "." + std::to_string(n % 100) +
+        ", \"ActualHours\": " + std::to_string(n % 7) + ".25, \"TransactionDate\": " +
+        (n % 5
+             ? "\"2026-" + std::string(n % 12 < 9 ? "0" : "") + std::to_string(n % 12 + 1) + "-15\""
+             : std::string("null")) +
+        (n % 50 == 0 ? ", \"AutoInc\": " + std::to_string(5000 + n) : std::string()) + "}\n";
   }
   const Result load = Run({"load", first, "RemBatch"}, input);
   ASSERT_EQ(load.status, 0) << load.err;
@@ -311,7 +310,8 @@ TEST_F(MfrecTest, LoadingADumpReproducesTheRecords) {
     EXPECT_EQ(Run({"dump", second, "RemBatch", "--key", key}).out, dump.out);
     EXPECT_EQ(Run({"dump", second, "RemBatch"}).out, Run({"dump", first, "RemBatch"}).out);
   }
-  const std::vector<std::string> byClient = Lines(Run({"dump", first, "RemBatch", "--key", "1"}).out);
+  const std::vector<std::string> byClient =
+      Lines(Run({"dump", first, "RemBatch", "--key", "1"}).out);
   // Client codes in the order of their Windows-1252 bytes.
   EXPECT_EQ(json::parse(byClient.front())["ClientCode"], "ASCII  ");
   EXPECT_EQ(json::parse(byClient.back())["ClientCode"], "\u00e9t\u00e9    ");

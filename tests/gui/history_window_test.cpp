@@ -43,10 +43,11 @@ TEST(HistoryWindow, ListsEveryBatchOfTheDemoOfficesRuns) {
   const fs::path program = demo / "C/MFW/upfold-import";
   ASSERT_TRUE(fs::exists(program)) << "build upfold-import before the window tests";
   for (const char* mode : {"--check", ""}) {
-    const std::string import = "MARROWFIELD_REGISTRY='" + (demo / "registry.reg").string() +
-                               "' '" + program.string() + "' --date 461211 " + mode +
+    const std::string import = "MARROWFIELD_REGISTRY='" + (demo / "registry.reg").string() + "' '" +
+                               program.string() + "' --date 461211 " + mode +
                                " 'C:\\REMOTE\\TRIN12.RME' 'C:\\REMOTE\\TRIN23.RME' "
-                               "'C:\\REMOTE\\TRIN34.RME' >'" + log + "' 2>&1";
+                               "'C:\\REMOTE\\TRIN34.RME' >'" +
+                               log + "' 2>&1";
     ASSERT_EQ(std::system(import.c_str()), 0) << Slurp(log);
   }
 
@@ -66,8 +67,8 @@ TEST(HistoryWindow, ListsEveryBatchOfTheDemoOfficesRuns) {
   std::vector<std::string> headings;
   for (int c = 0; c < grid->columnCount(); ++c)
     headings.push_back(grid->horizontalHeaderItem(c)->text().toStdString());
-  EXPECT_EQ(headings, (std::vector<std::string>{"Run", "Kind", "Time", "Batch", "In file",
-                                                "Posted", "Rejected", "Outcome"}));
+  EXPECT_EQ(headings, (std::vector<std::string>{"Run", "Kind", "Time", "Batch", "In file", "Posted",
+                                                "Rejected", "Outcome"}));
   ASSERT_EQ(grid->rowCount(), 6);
   const auto cell = [grid](int r, int c) { return grid->item(r, c)->text().toStdString(); };
   const char* batches[] = {"C:\\REMOTE\\TRIN12.RME", "C:\\REMOTE\\TRIN23.RME",

@@ -1,5 +1,3 @@
-#include "app/ui/QtUi.h"
-
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
@@ -11,6 +9,7 @@
 #include <QTest>
 #include <QTreeView>
 
+#include "app/ui/QtUi.h"
 #include "platform/Registry.h"
 #include "platform/TextEncoding.h"
 #include "support/DriveMapping.h"
@@ -56,7 +55,8 @@ TEST(QtUiText, FileFiltersBecomeQtFilters) {
        "Batches (TRIN*.RME TRIN*.CM);;All files (*.*) (*.*)"},
       {"", ""},
   };
-  for (const Case& c : cases) EXPECT_EQ(QtFileFilter(c.filter), QString::fromLatin1(c.qt)) << c.filter;
+  for (const Case& c : cases)
+    EXPECT_EQ(QtFileFilter(c.filter), QString::fromLatin1(c.qt)) << c.filter;
 }
 
 TEST(QtUiMessages, EachKindHasItsTitleAndIconAndAnOkButton) {

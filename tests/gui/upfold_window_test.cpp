@@ -1,5 +1,3 @@
-#include "app/ui/UpfoldF.h"
-
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -17,6 +15,7 @@
 #include <cmath>
 #include <memory>
 
+#include "app/ui/UpfoldF.h"
 #include "support/gui/MainWindowHarness.h"
 #include "support/gui/ModalDialogs.h"
 
@@ -29,11 +28,21 @@ const Params kGood = {"250315", "", "Marrowfield", "ABCD", "N", ""};
 using MainWindow = test::MainWindowHarness;
 
 constexpr MainCommand kAllCommands[] = {
-    MainCommand::Process,         MainCommand::CancelProcess,     MainCommand::RemoveListLine,
-    MainCommand::Merge,           MainCommand::ViewRemote,        MainCommand::DeleteRejects,
-    MainCommand::ViewRejects,     MainCommand::ZipValidation,     MainCommand::DeleteImportBackups,
-    MainCommand::RemoteWsidLookups, MainCommand::RemoteConflicts, MainCommand::Help,
-    MainCommand::About,           MainCommand::Exit,              MainCommand::Check,
+    MainCommand::Process,
+    MainCommand::CancelProcess,
+    MainCommand::RemoveListLine,
+    MainCommand::Merge,
+    MainCommand::ViewRemote,
+    MainCommand::DeleteRejects,
+    MainCommand::ViewRejects,
+    MainCommand::ZipValidation,
+    MainCommand::DeleteImportBackups,
+    MainCommand::RemoteWsidLookups,
+    MainCommand::RemoteConflicts,
+    MainCommand::Help,
+    MainCommand::About,
+    MainCommand::Exit,
+    MainCommand::Check,
     MainCommand::ImportHistory,
 };
 
@@ -103,8 +112,8 @@ TEST(UpfoldWindow, MenuItemsCarryTheirCaptionsStatesAndCommands) {
       {"Options1", "ImportHistory1", "Import history", true, MainCommand::ImportHistory},
       {"Options1", "DelImpBackups1", "Delete backups of imported remote batches...", false,
        MainCommand::DeleteImportBackups},
-      {"Options1", "Deletebackupsofoldrejectfiles1", "Delete backups of old reject files...",
-       true, MainCommand::DeleteRejects},
+      {"Options1", "Deletebackupsofoldrejectfiles1", "Delete backups of old reject files...", true,
+       MainCommand::DeleteRejects},
       {"Options1", "RemoteWSIDlookups1", "Remote WSID transaction lookups", true,
        MainCommand::RemoteWsidLookups},
       {"Options1", "Remoteconflicts1", "Remote conflicts check permissions", false,
@@ -146,12 +155,12 @@ TEST(UpfoldWindow, OptionsMenuHasItsSeparatorsAndTheKvxCheckItemLast) {
   QStringList order;
   for (QAction* item : w.Find<QMenu>("Options1")->actions())
     order << (item->isSeparator() ? QStringLiteral("-") : item->objectName());
-  EXPECT_EQ(order, (QStringList{"Processaremotebatch1", "Mergeaprocessedbatch1",
-                                "Viewaremotebatch1", "Viewtherejectedtransactions1",
-                                "ImportHistory1", "-",
-                                "DelImpBackups1", "Deletebackupsofoldrejectfiles1", "-",
-                                "RemoteWSIDlookups1", "Remoteconflicts1", "-",
-                                "Copymastervalidationfiles1", "-", "KVXInterrupt1"}));
+  EXPECT_EQ(
+      order,
+      (QStringList{"Processaremotebatch1", "Mergeaprocessedbatch1", "Viewaremotebatch1",
+                   "Viewtherejectedtransactions1", "ImportHistory1", "-", "DelImpBackups1",
+                   "Deletebackupsofoldrejectfiles1", "-", "RemoteWSIDlookups1", "Remoteconflicts1",
+                   "-", "Copymastervalidationfiles1", "-", "KVXInterrupt1"}));
   auto* kvx = w.Find<QAction>("KVXInterrupt1");
   EXPECT_EQ(kvx->text(), "KVX Interrupt");
   EXPECT_TRUE(kvx->isCheckable());

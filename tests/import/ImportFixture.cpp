@@ -28,8 +28,8 @@ TestRunData::TestRunData(DosFs& fs, Ui& ui)
           t.push_back(NewTable(fs, n));
         return t;
       }()),
-      tables_{*owned_[0], *owned_[1], *owned_[2],  *owned_[3],  *owned_[4],
-              *owned_[5], *owned_[6], *owned_[7],  *owned_[8],  *owned_[9],
+      tables_{*owned_[0],  *owned_[1],  *owned_[2],  *owned_[3], *owned_[4],
+              *owned_[5],  *owned_[6],  *owned_[7],  *owned_[8], *owned_[9],
               *owned_[10], *owned_[11], *owned_[12], *owned_[13]} {}
 
 bool TestRunData::OpenTable(Table& table, const std::string& dir, const std::string& indexName,
@@ -185,10 +185,10 @@ void ImportFixture::AddRemote(const std::string& batch, const Fields& fields,
     Create(descPath, "RemBatchD");
   }
   const std::string seq = RightJust(std::to_string(++nextSeq_[batch]), 8);
-  Fields f{{"ClientCode", "ACME"},      {"CaseSuffix", "      1"}, {"Type", "F"},
-           {"StringTransDate", "461201"}, {"EmployeeCode", "DBE"}, {"BillableEmpCode", "DBE"},
-           {"GroupingCode", "CT"},      {"ActualHours", "1"},      {"BillableHours", "1"},
-           {"SequenceNumber", seq},     {"Unassigned2", "+++"}};
+  Fields f{{"ClientCode", "ACME"},        {"CaseSuffix", "      1"}, {"Type", "F"},
+           {"StringTransDate", "461201"}, {"EmployeeCode", "DBE"},   {"BillableEmpCode", "DBE"},
+           {"GroupingCode", "CT"},        {"ActualHours", "1"},      {"BillableHours", "1"},
+           {"SequenceNumber", seq},       {"Unassigned2", "+++"}};
   for (const auto& [name, value] : fields) {
     bool replaced = false;
     for (auto& [n, v] : f)
@@ -203,13 +203,16 @@ void ImportFixture::AddRemote(const std::string& batch, const Fields& fields,
   for (const std::string& d : descriptions) {
     const char suffix = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ"[std::min(line++, 35)];
     Add(descPath, "RemBatchD",
-        {{"SequenceNumber", desc_seq}, {"SequenceSuffix", std::string(1, suffix)}, {"Description", d}});
+        {{"SequenceNumber", desc_seq},
+         {"SequenceSuffix", std::string(1, suffix)},
+         {"Description", d}});
   }
 }
 
 std::unique_ptr<ImportRun> ImportFixture::MakeRun(const std::vector<std::string>& batches) {
   std::vector<std::string> paths;
-  for (const std::string& b : batches) paths.push_back(b.find('\\') == std::string::npos ? RemotePath(b) : b);
+  for (const std::string& b : batches)
+    paths.push_back(b.find('\\') == std::string::npos ? RemotePath(b) : b);
   return std::make_unique<ImportRun>(*ctx, *data, view, journal, paths, 0);
 }
 

@@ -131,7 +131,9 @@ class ImportFixture : public ::testing::Test {
   // group CT, dated 461201, "+++" marker), and the sequence number counts up per batch.
   void AddRemote(const std::string& batch, const Fields& fields,
                  const std::vector<std::string>& descriptions = {});
-  std::string RemotePath(const std::string& batch) const { return std::string(kRemote) + "\\" + batch; }
+  std::string RemotePath(const std::string& batch) const {
+    return std::string(kRemote) + "\\" + batch;
+  }
 
   // A run over the batches (file names in C:\REMOTE, or whole DOS paths).
   std::unique_ptr<ImportRun> MakeRun(const std::vector<std::string>& batches);

@@ -25,8 +25,8 @@ class DemoRun : public ::testing::Test {
     const char* build = std::getenv("UPFOLD_BINARY_DIR");
     if (!source || !build || !std::filesystem::exists(std::string(build) + "/tools/mfrec/mfrec"))
       GTEST_SKIP() << "needs the source folder, the build folder and a built mfrec";
-    const std::string command = std::string("python3 ") + source + "/demo/install --build " + build +
-                                " " + dir_.Path() + "/demo > /dev/null 2>&1";
+    const std::string command = std::string("python3 ") + source + "/demo/install --build " +
+                                build + " " + dir_.Path() + "/demo > /dev/null 2>&1";
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
     registry_ = std::make_unique<Registry>(dir_.Path() + "/demo/registry.reg");
     fs_ = std::make_unique<DosFs>(registry_.get());
@@ -76,7 +76,8 @@ TEST_F(DemoRun, ThreeBatchesAsTheReadmeDescribes) {
   RunJournal journal;
   {
     ImportRun run(ctx, data, view, journal,
-                  {"C:\\REMOTE\\TRIN12.RME", "C:\\REMOTE\\TRIN23.RME", "C:\\REMOTE\\TRIN34.RME"}, 24);
+                  {"C:\\REMOTE\\TRIN12.RME", "C:\\REMOTE\\TRIN23.RME", "C:\\REMOTE\\TRIN34.RME"},
+                  24);
     run.SetCreateZeroReceptors(dm.CreateZeroReceptors);
     run.Activate();
     EXPECT_FALSE(run.ErrorsOccurred());
@@ -86,7 +87,8 @@ TEST_F(DemoRun, ThreeBatchesAsTheReadmeDescribes) {
   const std::vector<std::vector<std::string>> grid = {
       {"C:\\REMOTE\\TRIN12.RME", "18", "2", "C:\\MFW\\DATA\\TRIN12.R01", "C:\\REMOTE\\TRIN12.001"},
       {"C:\\REMOTE\\TRIN23.RME", "14", "2", "C:\\MFW\\DATA\\TRIN23.R01", "C:\\REMOTE\\TRIN23.001"},
-      {"C:\\REMOTE\\TRIN34.RME", "24", "15", "C:\\MFW\\DATA\\TRIN34.R01", "C:\\REMOTE\\TRIN34.001"}};
+      {"C:\\REMOTE\\TRIN34.RME", "24", "15", "C:\\MFW\\DATA\\TRIN34.R01",
+       "C:\\REMOTE\\TRIN34.001"}};
   for (int r = 0; r < 3; ++r)
     for (int c = 0; c < 5; ++c) EXPECT_EQ(view.Cell(c, r + 1), grid[r][c]) << r << "," << c;
   EXPECT_TRUE(fs_->Exists("C:\\REMOTE\\Desc12.001"));
@@ -97,7 +99,8 @@ TEST_F(DemoRun, ThreeBatchesAsTheReadmeDescribes) {
             (std::multiset<int>{1, 2, 2, 4, 8, 16, 16, 16, 32, 32, 64, 128, 4096, 41, 17}));
   std::string suffixes;
   for (const Record& d : Read("C:\\MFW\\DATA\\Desc34.R01", "RemBatchD"))
-    if (d.at("SequenceSuffix") == "1" || d.at("SequenceSuffix") == "0") suffixes += d.at("SequenceSuffix");
+    if (d.at("SequenceSuffix") == "1" || d.at("SequenceSuffix") == "0")
+      suffixes += d.at("SequenceSuffix");
   EXPECT_NE(suffixes.find("000000000111"), std::string::npos);
 
   // Posted transactions: client, case, type, HNDR, actual and billable dollars, billable hours.
@@ -136,8 +139,8 @@ TEST_F(DemoRun, ThreeBatchesAsTheReadmeDescribes) {
       {"KESTREL", "1", "F", "", "1680", "1680", "4"},
   };
   for (const Row& row : expected)
-    EXPECT_EQ(host.count(row), 1u) << std::get<0>(row) << " " << std::get<1>(row) << " "
-                                   << std::get<4>(row);
+    EXPECT_EQ(host.count(row), 1u)
+        << std::get<0>(row) << " " << std::get<1>(row) << " " << std::get<4>(row);
   for (const Row& row : host) {
     if (std::get<0>(row) == "COOPINS" && std::get<1>(row) == "103") {
       EXPECT_EQ(std::get<2>(row), "C");  // 103 takes costs only
@@ -151,9 +154,9 @@ TEST_F(DemoRun, ThreeBatchesAsTheReadmeDescribes) {
                         {"ORCHARD", "      1", "CF", "$2000", "$1805.00"},
                         {"KESTREL", "      1", "RS", "$5000", "$4620.00"}}));
   std::set<std::array<std::string, 4>> cases(view.caseRows.begin(), view.caseRows.end());
-  EXPECT_EQ(cases, (std::set<std::array<std::string, 4>>{
-                       {"HARWOOD", "      2", "$12000.00", "$10861.25"},
-                       {"QUINCEY", "      2", "$3000.00", "$2705.00"}}));
+  EXPECT_EQ(cases,
+            (std::set<std::array<std::string, 4>>{{"HARWOOD", "      2", "$12000.00", "$10861.25"},
+                                                  {"QUINCEY", "      2", "$3000.00", "$2705.00"}}));
 }
 
 }  // namespace

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "ImportCommandFixture.h"
 #include "import/HostBatch.h"
 #include "import/UnMergedDialog.h"
-#include "ImportCommandFixture.h"
 
 namespace upfold::test {
 namespace {

@@ -2,10 +2,10 @@
 
 #include <cstdlib>
 
+#include "ImportCommandFixture.h"
 #include "import/ImportCommand.h"
 #include "import/RunJournal.h"
 #include "import/UnMergedDialog.h"
-#include "ImportCommandFixture.h"
 #include "platform/Desktop.h"
 #include "platform/printers/RecordingPrinters.h"
 #include "print/PrintChoices.h"

@@ -1,17 +1,16 @@
 // The import history file: numbering, the table, torn lines and programs appending at once.
 
+#include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <fstream>
 #include <set>
 
-#include <gtest/gtest.h>
-
-#include "support/TempDir.h"
 #include "import/ImportHistory.h"
 #include "platform/DosFs.h"
 #include "platform/FileDigest.h"
+#include "support/TempDir.h"
 
 namespace upfold {
 namespace {
@@ -124,7 +123,9 @@ TEST_F(HistoryTest, LinesThatAreNoEntriesAreSkipped) {
   EXPECT_EQ(Append(Entry("import", "done", {})), 1u);
 }
 
-TEST_F(HistoryTest, AMissingHistoryIsEmpty) { EXPECT_TRUE(ReadAll().empty()); }
+TEST_F(HistoryTest, AMissingHistoryIsEmpty) {
+  EXPECT_TRUE(ReadAll().empty());
+}
 
 TEST_F(HistoryTest, ProgramsAppendingAtOnceKeepEveryEntryWhole) {
   constexpr int kPrograms = 4;

@@ -32,7 +32,8 @@ TEST_F(Run, GridProgressAndCountsOverTwoBatches) {
   EXPECT_EQ(view.Cell(0, 0), "Remote file name");
   EXPECT_EQ(view.Cell(4, 0), "Renamed file");
   const std::vector<std::vector<std::string>> rows = {
-      {RemotePath("TRIN12.RME"), "2", "1", std::string(kData) + "\\TRIN12.R01", RemotePath("TRIN12.001")},
+      {RemotePath("TRIN12.RME"), "2", "1", std::string(kData) + "\\TRIN12.R01",
+       RemotePath("TRIN12.001")},
       {RemotePath("TRIN23.RME"), "1", "0", "No Reject File", RemotePath("TRIN23.001")}};
   for (int r = 0; r < 2; ++r)
     for (int c = 0; c < 5; ++c) EXPECT_EQ(view.Cell(c, r + 1), rows[r][c]) << r << "," << c;
@@ -77,9 +78,16 @@ TEST_F(Run, PathWithBlanksIsImportedWhole) {
   Create(folder + "\\TRIN01.RME", "RemBatch");
   Create(folder + "\\DESC01.RME", "RemBatchD");
   Add(folder + "\\TRIN01.RME", "RemBatch",
-      {{"ClientCode", "ACME"}, {"CaseSuffix", "      1"}, {"Type", "F"}, {"StringTransDate", "461201"},
-       {"EmployeeCode", "DBE"}, {"BillableEmpCode", "DBE"}, {"GroupingCode", "CT"},
-       {"ActualAmount", "5"}, {"SequenceNumber", "       1"}, {"Unassigned2", "+++"}});
+      {{"ClientCode", "ACME"},
+       {"CaseSuffix", "      1"},
+       {"Type", "F"},
+       {"StringTransDate", "461201"},
+       {"EmployeeCode", "DBE"},
+       {"BillableEmpCode", "DBE"},
+       {"GroupingCode", "CT"},
+       {"ActualAmount", "5"},
+       {"SequenceNumber", "       1"},
+       {"Unassigned2", "+++"}});
   auto run = MakeRun({folder + "\\TRIN01.RME"});
   run->Activate();
   EXPECT_FALSE(run->ErrorsOccurred());
@@ -158,10 +166,11 @@ TEST_F(Run, UnreadableEmployeeFileEndsTheRun) {
   auto run = RunOnFirstRecord("TRIN12.RME");
   ASSERT_TRUE(ImportRunTestAccess(*run).ReadRecord());
   data->Tables().EmpTB.Close();
-  ui.ExpectShow(MessageKind::Information,
-                std::string("Unable to read file C:\\MFW\\DATA\\YEmp.lf.\r\rProcessing Remote can't "
-                            "be run without this file.\r\r") +
-                    "EmpTB: Cannot perform this operation on a closed table" + kContactLine);
+  ui.ExpectShow(
+      MessageKind::Information,
+      std::string("Unable to read file C:\\MFW\\DATA\\YEmp.lf.\r\rProcessing Remote can't "
+                  "be run without this file.\r\r") +
+          "EmpTB: Cannot perform this operation on a closed table" + kContactLine);
   EXPECT_FALSE(ImportRunTestAccess(*run).CheckRecord());
   EXPECT_TRUE(run->ErrorsOccurred());
 }

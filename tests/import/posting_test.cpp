@@ -31,8 +31,11 @@ class Posting : public ImportFixture {
 
   void Split(const std::string& dummy, const std::string& receptor, double feePct, double costPct) {
     Add(std::string(kData) + "\\FSplit.lf", "FeeSplit",
-        {{"DummyClient", dummy}, {"DummyCase", "      1"}, {"ReceptorClient", receptor},
-         {"ReceptorCase", "      1"}, {"FeePerCent", std::to_string(feePct)},
+        {{"DummyClient", dummy},
+         {"DummyCase", "      1"},
+         {"ReceptorClient", receptor},
+         {"ReceptorCase", "      1"},
+         {"FeePerCent", std::to_string(feePct)},
          {"CostPerCent", std::to_string(costPct)}});
   }
 
@@ -46,8 +49,12 @@ class Posting : public ImportFixture {
 };
 
 TEST_F(Posting, FeeRecordFieldByField) {
-  AddRemote("TRIN12.RME", {{"GroupingCode", "DRAF"}, {"ActualHours", "1.5"}, {"BillableHours", "1.25"},
-                           {"ActualAmount", "300"}, {"BillableAmount", "250"}, {"SubType", "x"},
+  AddRemote("TRIN12.RME", {{"GroupingCode", "DRAF"},
+                           {"ActualHours", "1.5"},
+                           {"BillableHours", "1.25"},
+                           {"ActualAmount", "300"},
+                           {"BillableAmount", "250"},
+                           {"SubType", "x"},
                            {"Fees", "99"}});
   const std::vector<Record> host = Import();
   ASSERT_EQ(host.size(), 1u);
@@ -73,7 +80,8 @@ TEST_F(Posting, FeeRecordFieldByField) {
 
 TEST_F(Posting, SequenceNumbersContinueTheHostBatch) {
   for (int i = 0; i < 40; ++i)
-    Add(std::string(kData) + "\\Trin01.s", "Batch", {{"Client", "OLD"}, {"SeqNumber", RightJust(std::to_string(i + 1), 8)}});
+    Add(std::string(kData) + "\\Trin01.s", "Batch",
+        {{"Client", "OLD"}, {"SeqNumber", RightJust(std::to_string(i + 1), 8)}});
   AddRemote("TRIN12.RME", {{"ActualAmount", "10"}});
   AddRemote("TRIN12.RME", {{"ActualAmount", "20"}});
   const std::vector<Record> host = Import();
@@ -117,8 +125,11 @@ TEST_F(Posting, FeeSplitSixtyForty) {
   AddCase("JDG", "2");  // another case of the dummy client comes first in key order
   Split("JDG", "RECA", 60, 60);
   Split("JDG", "RECB", 40, 40);
-  AddRemote("TRIN12.RME", {{"ClientCode", "JDG"}, {"ActualAmount", "1000"}, {"ActualHours", "5"},
-                           {"BillableHours", "5"}, {"BillableEmpCode", ""}});
+  AddRemote("TRIN12.RME", {{"ClientCode", "JDG"},
+                           {"ActualAmount", "1000"},
+                           {"ActualHours", "5"},
+                           {"BillableHours", "5"},
+                           {"BillableEmpCode", ""}});
   const std::vector<Record> host = Import();
   ASSERT_EQ(host.size(), 3u);
   EXPECT_EQ(host[0].at("Hndr"), "D");
@@ -146,8 +157,11 @@ TEST_F(Posting, FeeSplitSixtyForty) {
 
 TEST_F(Posting, ReceptorHoursRoundedToTenthsAtTheReceptorRate) {
   Split("POOL", "RECA", 35, 35);
-  AddRemote("TRIN12.RME", {{"ClientCode", "POOL"}, {"ActualAmount", "1000"}, {"ActualHours", "5"},
-                           {"BillableHours", "5"}, {"BillableEmpCode", ""}});
+  AddRemote("TRIN12.RME", {{"ClientCode", "POOL"},
+                           {"ActualAmount", "1000"},
+                           {"ActualHours", "5"},
+                           {"BillableHours", "5"},
+                           {"BillableEmpCode", ""}});
   const std::vector<Record> host = Import();
   ASSERT_EQ(host.size(), 2u);
   EXPECT_EQ(host[1].at("BUnits"), "1.8");
@@ -156,8 +170,11 @@ TEST_F(Posting, ReceptorHoursRoundedToTenthsAtTheReceptorRate) {
 
 TEST_F(Posting, ReceptorWithoutActualAmountUsesItsOwnCasesRateCode) {
   Split("POOL", "RECA", 50, 50);
-  AddRemote("TRIN12.RME", {{"ClientCode", "POOL"}, {"GroupingCode", "DR"}, {"ActualHours", "3.5"},
-                           {"BillableHours", "3.5"}, {"BillableEmpCode", ""}});
+  AddRemote("TRIN12.RME", {{"ClientCode", "POOL"},
+                           {"GroupingCode", "DR"},
+                           {"ActualHours", "3.5"},
+                           {"BillableHours", "3.5"},
+                           {"BillableEmpCode", ""}});
   const std::vector<Record> host = Import();
   ASSERT_EQ(host.size(), 2u);
   EXPECT_EQ(host[0].at("ADollars"), "0");  // the pool has no rate code
@@ -178,7 +195,8 @@ TEST_F(Posting, ZeroReceptorsOnlyWhenAsked) {
     Create(std::string(kData) + "\\FSplit.lf", "FeeSplit");
     Split("JDG", "RECA", 100, 100);
     Split("JDG", "RECB", 0, 0);
-    AddRemote("TRIN12.RME", {{"ClientCode", "JDG"}, {"ActualAmount", "100"}, {"BillableEmpCode", ""}});
+    AddRemote("TRIN12.RME",
+              {{"ClientCode", "JDG"}, {"ActualAmount", "100"}, {"BillableEmpCode", ""}});
     const std::vector<Record> host = Import(setting);
     ASSERT_EQ(host.size(), std::string(setting) == "Y" ? 3u : 2u);
     if (host.size() == 3) {
@@ -189,9 +207,15 @@ TEST_F(Posting, ZeroReceptorsOnlyWhenAsked) {
 
 TEST_F(Posting, CostSplitUsesCostPercentWithoutRounding) {
   Split("POOL", "RECA", 0, 33.33);
-  AddRemote("TRIN12.RME", {{"ClientCode", "POOL"}, {"Type", "C"}, {"SubType", "D"}, {"GroupingCode", "EX"},
-                           {"ActualAmount", "435"}, {"ActualHours", "1"}, {"BillableHours", "1"},
-                           {"EmployeeCode", ""}, {"BillableEmpCode", ""}});
+  AddRemote("TRIN12.RME", {{"ClientCode", "POOL"},
+                           {"Type", "C"},
+                           {"SubType", "D"},
+                           {"GroupingCode", "EX"},
+                           {"ActualAmount", "435"},
+                           {"ActualHours", "1"},
+                           {"BillableHours", "1"},
+                           {"EmployeeCode", ""},
+                           {"BillableEmpCode", ""}});
   const std::vector<Record> host = Import();
   ASSERT_EQ(host.size(), 2u);
   EXPECT_EQ(host[1].at("BUnits"), "0.33");
@@ -200,8 +224,14 @@ TEST_F(Posting, CostSplitUsesCostPercentWithoutRounding) {
 
 TEST_F(Posting, TrustAndPayment) {
   AddRemote("TRIN12.RME", {{"Type", "T"}, {"GroupingCode", "DP"}, {"ActualAmount", "50"}});
-  AddRemote("TRIN12.RME", {{"Type", "P"}, {"GroupingCode", ""}, {"ActualAmount", "2400"}, {"Fees", "2000"},
-                           {"DirectCosts", "400"}, {"EmployeeCode", ""}, {"BillableEmpCode", ""}},
+  AddRemote("TRIN12.RME",
+            {{"Type", "P"},
+             {"GroupingCode", ""},
+             {"ActualAmount", "2400"},
+             {"Fees", "2000"},
+             {"DirectCosts", "400"},
+             {"EmployeeCode", ""},
+             {"BillableEmpCode", ""}},
             {"cheque 1001"});
   const std::vector<Record> host = Import();
   ASSERT_EQ(host.size(), 2u);
@@ -225,8 +255,11 @@ TEST_F(Posting, ASplitThatFailsHalfwayLeavesNothingOfItsTransactionAndIsPostedOn
   Split("JDG", "RECB", 40, 40);
   AddRemote("TRIN12.RME", {{"ClientCode", "ACME"}});
   // Without an amount of its own each receptor is priced from its own case.
-  AddRemote("TRIN12.RME", {{"ClientCode", "JDG"}, {"ActualHours", "2"}, {"BillableHours", "2"},
-                           {"BillableEmpCode", ""}},
+  AddRemote("TRIN12.RME",
+            {{"ClientCode", "JDG"},
+             {"ActualHours", "2"},
+             {"BillableHours", "2"},
+             {"BillableEmpCode", ""}},
             {"split between two"});
   AddRemote("TRIN12.RME", {{"ClientCode", "ACME"}, {"ActualHours", "3"}});
 
@@ -279,7 +312,8 @@ TEST_F(Posting, ASplitThatFailsHalfwayLeavesNothingOfItsTransactionAndIsPostedOn
   }
   host = HostBatch();
   std::vector<std::string> clients;
-  for (const Record& r : host) clients.push_back(Trim(r.at("Client")) + "/" + Trim(r.at("SeqNumber")));
+  for (const Record& r : host)
+    clients.push_back(Trim(r.at("Client")) + "/" + Trim(r.at("SeqNumber")));
   EXPECT_EQ(clients, (std::vector<std::string>{"ACME/1", "ACME/2", "JDG/3", "RECA/3", "RECB/3"}));
   ASSERT_EQ(HostDesc().size(), 1u);
   EXPECT_EQ(HostDesc()[0].at("SequenceNumber"), "       3");

@@ -3,9 +3,9 @@
 #include <cerrno>
 #include <map>
 
+#include "ImportCommandFixture.h"
 #include "import/RunJournalFile.h"
 #include "import/RunJournalFileSlots.h"
-#include "ImportCommandFixture.h"
 
 namespace upfold::test {
 namespace {

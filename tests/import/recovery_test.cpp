@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "import/RunJournalFile.h"
 #include "ImportCommandFixture.h"
+#include "import/RunJournalFile.h"
 
 namespace upfold::test {
 namespace {

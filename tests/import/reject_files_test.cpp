@@ -41,8 +41,10 @@ TEST_F(RejectFiles, NextFreeNumberSkipsOrphanDescriptionFiles) {
       {"none yet", {}, "TRIN12.R01"},
       {"after R01 to R03", {"TRIN12.R01", "TRIN12.R02", "TRIN12.R03"}, "TRIN12.R04"},
       {"a description file alone blocks its number", {"TRIN12.R01", "Desc12.R02"}, "TRIN12.R03"},
-      {"numbers past nine", {"TRIN12.R01", "TRIN12.R02", "TRIN12.R03", "TRIN12.R04", "TRIN12.R05",
-                             "TRIN12.R06", "TRIN12.R07", "TRIN12.R08", "TRIN12.R09"}, "TRIN12.R10"},
+      {"numbers past nine",
+       {"TRIN12.R01", "TRIN12.R02", "TRIN12.R03", "TRIN12.R04", "TRIN12.R05", "TRIN12.R06",
+        "TRIN12.R07", "TRIN12.R08", "TRIN12.R09"},
+       "TRIN12.R10"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
@@ -59,8 +61,12 @@ TEST_F(RejectFiles, NextFreeNumberSkipsOrphanDescriptionFiles) {
 
 TEST_F(RejectFiles, RejectRecordKeepsTheRemoteFieldsWithMaskAndOwnNumber) {
   AddRemote("TRIN12.RME", {{"ActualAmount", "10"}});
-  AddRemote("TRIN12.RME", {{"ClientCode", "NOSUCH"}, {"EmployeeCode", "ZZZ"}, {"ActualAmount", "-1"},
-                           {"SequenceNumber", "     777"}, {"SubGroup", "SG"}, {"HNDR", "Q"}});
+  AddRemote("TRIN12.RME", {{"ClientCode", "NOSUCH"},
+                           {"EmployeeCode", "ZZZ"},
+                           {"ActualAmount", "-1"},
+                           {"SequenceNumber", "     777"},
+                           {"SubGroup", "SG"},
+                           {"HNDR", "Q"}});
   for (int i = 1; i <= 3; ++i) Touch(DataFile("TRIN12.R0" + std::to_string(i)));
   auto run = Import();
   EXPECT_EQ(run->RejectFileName(), DataFile("TRIN12.R04"));
@@ -113,12 +119,13 @@ TEST_F(RejectFiles, OldestPairReusedAfterNinetyNineWithOneMessage) {
   }
   AddRemote("TRIN12.RME", {{"ClientCode", "NOSUCH"}});
   AddRemote("TRIN12.RME", {{"ClientCode", "NOSUCH"}});
-  ui.ExpectShow(MessageKind::Information,
-                "Marrowfield has reached its limit of 99 unique reject file names for workstation 12 "
-                "and, as a result, has deleted the oldest reject file to allow for the creation of "
-                "the current one.\r\rTo prevent this message from recurring, you are advised to go "
-                "to 'Remote Data Utility|Options|Delete Old Reject Files' at your earliest "
-                "convenience to manually delete old, unneeded reject files for workstation 12.");
+  ui.ExpectShow(
+      MessageKind::Information,
+      "Marrowfield has reached its limit of 99 unique reject file names for workstation 12 "
+      "and, as a result, has deleted the oldest reject file to allow for the creation of "
+      "the current one.\r\rTo prevent this message from recurring, you are advised to go "
+      "to 'Remote Data Utility|Options|Delete Old Reject Files' at your earliest "
+      "convenience to manually delete old, unneeded reject files for workstation 12.");
   auto run = Import();
   EXPECT_EQ(run->RejectFileName(), "C:\\MFW\\DATA\\TRIN12.R37");
   EXPECT_EQ(Read(DataFile("TRIN12.R37"), "RemBatch").size(), 2u);
@@ -152,9 +159,10 @@ TEST_F(RejectFiles, NoFreeRenamingNumberLeavesTheBatch) {
     std::snprintf(name, sizeof name, "TRIN12.%03d", n);
     Touch(RemotePath(name));
   }
-  ui.ExpectShow(MessageKind::Information,
-                std::string("Error!!\r\rUnable to get new file name in order to rename file TRIN12.RME") +
-                    kContactLine);
+  ui.ExpectShow(
+      MessageKind::Information,
+      std::string("Error!!\r\rUnable to get new file name in order to rename file TRIN12.RME") +
+          kContactLine);
   ui.ExpectShow(MessageKind::Information, "Warning!\r\rVantro is done - there have been errors.");
   auto run = Import();
   EXPECT_TRUE(Exists(RemotePath("TRIN12.RME")));

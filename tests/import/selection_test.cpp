@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "import/BatchSelection.h"
 #include "ImportCommandFixture.h"
+#include "import/BatchSelection.h"
 
 namespace upfold::test {
 namespace {
@@ -49,10 +49,12 @@ TEST_F(SelectionTest, ABatchChosenTwiceIsListedOnce) {
   RemoteBatch("TRINAB.RME", {"250301"});
   RemoteBatch("TRINCD.RME", {"250302"});
   // The same file in other letter cases, and then once more exactly as before.
-  ui.ExpectOpenFiles({"C:\\REMOTE\\TRINAB.RME", "c:\\remote\\trinab.rme",
-                      "C:\\REMOTE\\TRINCD.RME", "C:\\REMOTE\\TRINAB.RME"});
-  ui.ExpectShow(MessageKind::Plain, "The remote batch C:\\REMOTE\\TRINAB.RME is already in the list.");
-  ui.ExpectShow(MessageKind::Plain, "The remote batch C:\\REMOTE\\TRINAB.RME is already in the list.");
+  ui.ExpectOpenFiles({"C:\\REMOTE\\TRINAB.RME", "c:\\remote\\trinab.rme", "C:\\REMOTE\\TRINCD.RME",
+                      "C:\\REMOTE\\TRINAB.RME"});
+  ui.ExpectShow(MessageKind::Plain,
+                "The remote batch C:\\REMOTE\\TRINAB.RME is already in the list.");
+  ui.ExpectShow(MessageKind::Plain,
+                "The remote batch C:\\REMOTE\\TRINAB.RME is already in the list.");
 
   EXPECT_TRUE(selection.FindRemBatch());
 

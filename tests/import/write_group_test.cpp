@@ -105,7 +105,8 @@ TEST_F(WriteGroups, EveryMarkArrivesAfterItsWritesAreCommittedAndNoLater) {
 // another program at the host would. Nothing the run reads may be held by then.
 class WritingJournal : public RecordingJournal {
  public:
-  WritingJournal(std::function<std::string(const std::string&)> host, std::vector<std::string> files)
+  WritingJournal(std::function<std::string(const std::string&)> host,
+                 std::vector<std::string> files)
       : host_(std::move(host)), files_(std::move(files)) {}
   void RecordDone(const RecordMark& mark) override {
     RecordingJournal::RecordDone(mark);

@@ -121,9 +121,9 @@ TEST_F(MergeCommandTest, CancelledPrintingChoicesStartNothing) {
 TEST_F(MergeCommandTest, NoPrinterStopsTheFirstHandOff) {
   RecordingPrinters none{std::vector<std::string>{}};
   PrinterList list;
-  MergeCommand command(RunContext(),
-                       {*fs, clock, desktop, fakeLauncher, *tables, choices, asker, list, none, &view},
-                       {});
+  MergeCommand command(
+      RunContext(), {*fs, clock, desktop, fakeLauncher, *tables, choices, asker, list, none, &view},
+      {});
   ui.ExpectShow(MessageKind::Information,
                 "You have no windows printers!\r\rYou must have at least one windows printer in "
                 "order to print MARROWFIELD reports.");

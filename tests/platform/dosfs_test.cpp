@@ -32,7 +32,7 @@ class DosFsTest : public ::testing::Test {
     fs::create_directories(dir / "c");
     fs::create_directories(dir / "d");
     reg.WriteString(Hive::LocalMachine, kDosDevices, "C:", dir / "c");
-    reg.WriteString(Hive::LocalMachine, kDosDevices, "d:", dir / "d");  // any case
+    reg.WriteString(Hive::LocalMachine, kDosDevices, "d:", dir / "d");              // any case
     reg.WriteString(Hive::LocalMachine, kDosDevices, "AUX", "\\DosDevices\\COM1");  // ignored
   }
   std::string Host(const std::string& relative) const { return dir / relative; }
@@ -59,13 +59,13 @@ TEST_F(DosFsTest, ComponentsAreFoundWithoutRegardToCase) {
       {"C:\\MFW\\DATA\\Trin01.s", "c/MFW/DATA/Trin01.s"},
       {"c:\\mfw\\data\\TRIN01.S", "c/MFW/DATA/Trin01.s"},
       {"C:/mfw/Data/desc01.s", "c/MFW/DATA/desc01.S"},
-      {"C:\\mfw\\data\\NEW01.s", "c/MFW/DATA/NEW01.s"},            // new file: case as given
-      {"C:\\mfw\\NewDir\\Sub\\X.txt", "c/MFW/NewDir/Sub/X.txt"},    // below a new folder too
+      {"C:\\mfw\\data\\NEW01.s", "c/MFW/DATA/NEW01.s"},           // new file: case as given
+      {"C:\\mfw\\NewDir\\Sub\\X.txt", "c/MFW/NewDir/Sub/X.txt"},  // below a new folder too
       {"C:\\MFW\\.\\Data\\..\\DATA\\\\Trin01.s", "c/MFW/DATA/Trin01.s"},
-      {"C:\\..\\..\\mfw", "c/MFW"},                                 // ".." stops at the root
-      {"C:\\dup\\abc", "c/Dup/abc"},                                // the exact spelling first
+      {"C:\\..\\..\\mfw", "c/MFW"},   // ".." stops at the root
+      {"C:\\dup\\abc", "c/Dup/abc"},  // the exact spelling first
       {"C:\\dup\\Abc", "c/Dup/Abc"},
-      {"C:\\dup\\aBC", "c/Dup/ABC"},                                // else the first in order
+      {"C:\\dup\\aBC", "c/Dup/ABC"},  // else the first in order
       {"C:\\", "c"},
       {"D:\\Remote\\TRIN01.RME", "d/Remote/TRIN01.RME"},
       {"d:", "d"},
@@ -85,9 +85,9 @@ TEST_F(DosFsTest, RelativePathsStartFromTheCurrentDirectory) {
 
   EXPECT_EQ(dos.ToHost("data\\trin01.s"), Host("c/MFW/DATA/Trin01.s"));
   EXPECT_EQ(dos.ToHost("..\\MFW\\Data"), Host("c/MFW/DATA"));
-  EXPECT_EQ(dos.ToHost("\\mfw"), Host("c/MFW"));           // the current drive's root
-  EXPECT_EQ(dos.ToHost("C:DATA"), Host("c/MFW/DATA"));     // the drive's current folder
-  EXPECT_EQ(dos.ToHost("D:Remote"), Host("d/Remote"));     // another drive: its root
+  EXPECT_EQ(dos.ToHost("\\mfw"), Host("c/MFW"));        // the current drive's root
+  EXPECT_EQ(dos.ToHost("C:DATA"), Host("c/MFW/DATA"));  // the drive's current folder
+  EXPECT_EQ(dos.ToHost("D:Remote"), Host("d/Remote"));  // another drive: its root
   EXPECT_TRUE(dos.FileExists("DATA\\TRIN01.S"));
   EXPECT_TRUE(dos.DirectoryExists("data"));
   EXPECT_FALSE(dos.DirectoryExists("DATA\\TRIN01.S"));
@@ -137,12 +137,12 @@ TEST_F(DosFsTest, HostPathsBecomeDosPathsThroughTheLongestMapping) {
       {Host("c/"), "C:\\"},
       {Host("c/MFW/DATA/Trin01.s"), "M:\\DATA\\Trin01.s"},  // M: is the longer prefix
       {Host("c/MFW"), "M:\\"},
-      {Host("c/MFWX/a"), "C:\\MFWX\\a"},                    // a prefix only at a folder boundary
+      {Host("c/MFWX/a"), "C:\\MFWX\\a"},  // a prefix only at a folder boundary
       {Host("d/./x/../Remote/"), "D:\\Remote"},
-      {Host("c/Caf\xC3\xA9"), "C:\\Caf\xE9"},               // Windows-1252 in DOS paths
+      {Host("c/Caf\xC3\xA9"), "C:\\Caf\xE9"},  // Windows-1252 in DOS paths
       {Host("c/back\\slash"), std::nullopt},
-      {Host("c/\xE4\xB8\xAD"), std::nullopt},               // no Windows-1252 spelling
-      {"/etc/passwd", std::nullopt},                        // no drive reaches it
+      {Host("c/\xE4\xB8\xAD"), std::nullopt},  // no Windows-1252 spelling
+      {"/etc/passwd", std::nullopt},           // no drive reaches it
   };
   for (const Case& c : cases) EXPECT_EQ(dos.ToDos(c.host), c.dos) << c.host;
 
@@ -175,10 +175,10 @@ TEST(DosFsWildcard, FollowsTheWindowsRules) {
       {"trin??.R??", "trin01.r7", false},  // '?' is exactly one character
       {"trin??.R??", "TRIN1.R07", false},
       {"TRIN*.RME", "trin01.rme", true},
-      {"TRIN*.RME", "TRIN.RME", true},     // '*' may be empty
+      {"TRIN*.RME", "TRIN.RME", true},  // '*' may be empty
       {"TRIN*.RME", "TRIN01.RME.BAK", false},
       {"TRIN*.RME", "XTRIN01.RME", false},
-      {"*.*", "README", true},             // every name, with or without a dot
+      {"*.*", "README", true},  // every name, with or without a dot
       {"*.*", "a.b.c", true},
       {"*", ".hidden", true},
       {"TRIN01.*", "TRIN01", true},
@@ -196,8 +196,8 @@ TEST(DosFsWildcard, FollowsTheWindowsRules) {
 }
 
 TEST_F(DosFsTest, ListMatchesTheLastComponentAndSortsWithoutRegardToCase) {
-  for (const char* name : {"TRIN01.R07", "trin01.r7", "trin03.rme", "TRIN02.RME", "DESC01.RME",
-                           "README"})
+  for (const char* name :
+       {"TRIN01.R07", "trin01.r7", "trin03.rme", "TRIN02.RME", "DESC01.RME", "README"})
     dir.Write(std::string("c/Remote/") + name, std::string(name));
   fs::create_directories(dir / "c/Remote/Sub");
   SetTimes(Host("c/Remote/TRIN01.R07"), 1'000'000'000, 1'200'000'000);
@@ -244,7 +244,8 @@ TEST_F(DosFsTest, CopyRefusesToOverwriteWhenAskedAndKeepsTheTimeStamp) {
   EXPECT_FALSE(fs::exists(Host("c/PGM/TRIN01.S")));  // replaced under its own name
   // Copies are made out of sight and named only when complete: no temporary file is left.
   std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(Host("c/PGM"))) names.push_back(entry.path().filename());
+  for (const auto& entry : fs::directory_iterator(Host("c/PGM")))
+    names.push_back(entry.path().filename());
   std::sort(names.begin(), names.end());
   EXPECT_EQ(names, (std::vector<std::string>{"Trin.clo", "Trin01.s"}));
 
@@ -275,7 +276,8 @@ TEST_F(DosFsTest, AHeldFileIsNeitherDeletedNorMovedNorReplaced) {
     ASSERT_TRUE(hold.Held());
     EXPECT_EQ(dos.DeleteFile("C:\\DATA\\TRIN01.S").message, fsmsg::kInUse);
     EXPECT_EQ(dos.MoveFile("C:\\DATA\\Trin01.s", "C:\\DATA\\Moved.s").message, fsmsg::kInUse);
-    EXPECT_EQ(dos.CopyFile("C:\\DATA\\Other.s", "C:\\DATA\\Trin01.s", false).message, fsmsg::kInUse);
+    EXPECT_EQ(dos.CopyFile("C:\\DATA\\Other.s", "C:\\DATA\\Trin01.s", false).message,
+              fsmsg::kInUse);
     EXPECT_TRUE(dos.CopyFile("C:\\DATA\\Trin01.s", "C:\\DATA\\Copy.s", true));  // reading is fine
     EXPECT_EQ(dir.Read("c/DATA/Trin01.s"), "in use");
   }
@@ -290,7 +292,8 @@ TEST_F(DosFsTest, MoveDeleteAndCreateDirectoryFailuresUseTheSystemTexts) {
   dir.Write("c/DATA/Other.s", "other");
   DosFs dos(&reg);
 
-  EXPECT_EQ(dos.MoveFile("C:\\DATA\\TRIN01.RME", "C:\\DATA\\other.S").message, fsmsg::kAlreadyExists);
+  EXPECT_EQ(dos.MoveFile("C:\\DATA\\TRIN01.RME", "C:\\DATA\\other.S").message,
+            fsmsg::kAlreadyExists);
   EXPECT_EQ(dos.MoveFile("C:\\DATA\\NONE.RME", "C:\\DATA\\X").message, fsmsg::kFileNotFound);
   EXPECT_EQ(dos.MoveFile("C:\\DATA\\TRIN01.RME", "C:\\NoDir\\X").message, fsmsg::kPathNotFound);
   EXPECT_EQ(dir.Read("c/DATA/Other.s"), "other");
@@ -314,7 +317,8 @@ TEST_F(DosFsTest, MoveDeleteAndCreateDirectoryFailuresUseTheSystemTexts) {
 
 TEST_F(DosFsTest, MoveToAnotherFileSystemCopiesAndRemoves) {
   std::string other = "/dev/shm/upfold-move-XXXXXX";
-  struct stat here {}, there {};
+  struct stat here {
+  }, there{};
   if (::stat("/dev/shm", &there) != 0 || ::stat(dir.Path().c_str(), &here) != 0 ||
       here.st_dev == there.st_dev || !::mkdtemp(other.data()))
     GTEST_SKIP() << "no second file system at hand";

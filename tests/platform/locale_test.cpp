@@ -67,7 +67,7 @@ TEST(Locale, ParsingTakesTheFormatsOrderAndRefusesWhatIsNotADate) {
       {"dd/MM/yyyy", "/", "5/3/2005", CivilDate{2005, 3, 5}},  // fewer digits than the format
       {"M/d/yyyy", "/", "05/03/2005", CivilDate{2005, 5, 3}},
       {"yyyy-MM-dd", "-", "2005-3-5", CivilDate{2005, 3, 5}},
-      {"d.M.yy", ".", "1.1.50", CivilDate{1950, 1, 1}},        // the two-digit year window
+      {"d.M.yy", ".", "1.1.50", CivilDate{1950, 1, 1}},  // the two-digit year window
       {"d.M.yy", ".", "31.12.49", CivilDate{2049, 12, 31}},
       {"d.M.yy", ".", "1.1.2049", CivilDate{2049, 1, 1}},
       {"dd/MM/yyyy", "/", " 5 / 3 / 2005 ", CivilDate{2005, 3, 5}},
@@ -75,13 +75,13 @@ TEST(Locale, ParsingTakesTheFormatsOrderAndRefusesWhatIsNotADate) {
       {"dd/MM/yyyy", "/", "31/04/2005", std::nullopt},  // no 31 April
       {"dd/MM/yyyy", "/", "29/02/2005", std::nullopt},
       {"dd/MM/yyyy", "/", "15/13/2005", std::nullopt},
-      {"M/d/yyyy", "/", "15/03/2005", std::nullopt},    // month 15
+      {"M/d/yyyy", "/", "15/03/2005", std::nullopt},  // month 15
       {"dd/MM/yyyy", "/", "00/03/2005", std::nullopt},
       {"dd/MM/yyyy", "/", "15-03-2005", std::nullopt},  // wrong separator
       {"d.M.yy", ".", "15/3/05", std::nullopt},
-      {"dd/MM/yyyy", "/", "15/03", std::nullopt},       // a part missing
+      {"dd/MM/yyyy", "/", "15/03", std::nullopt},  // a part missing
       {"dd/MM/yyyy", "/", "15/03/2005/1", std::nullopt},
-      {"dd/MM/yyyy", "/", "15/03/2005x", std::nullopt}, // garbage
+      {"dd/MM/yyyy", "/", "15/03/2005x", std::nullopt},  // garbage
       {"dd/MM/yyyy", "/", "a/b/c", std::nullopt},
       {"dd/MM/yyyy", "/", "", std::nullopt},
       {"dd/MM/yyyy", "/", "-1/03/2005", std::nullopt},

@@ -45,7 +45,9 @@ TEST_F(RegistryTest, TextValuesRoundTrip) {
       {"Quoted", "say \"hi\" \\\" done"},
       {"Empty", ""},
       {"", "the default value"},
-      {"Caf\xE9", "Stra\xDF" "e \x80 5"},  // Windows-1252 text in names and values
+      {"Caf\xE9",
+       "Stra\xDF"
+       "e \x80 5"},                         // Windows-1252 text in names and values
       {"Lines", "first\rsecond\r\nthird"},  // cannot stand in a quoted string
       {"Blanks", "  padded  "},
   };
@@ -57,7 +59,9 @@ TEST_F(RegistryTest, TextValuesRoundTrip) {
   std::string file = dir.Read("config/registry.reg");
   EXPECT_NE(file.find("\"Path\"=\"C:\\\\MFW\\\\DATA\\\\\"\n"), std::string::npos) << file;
   EXPECT_NE(file.find("@=\"the default value\"\n"), std::string::npos) << file;
-  EXPECT_NE(file.find("\"Caf\xC3\xA9\"=\"Stra\xC3\x9F" "e \xE2\x82\xAC 5\"\n"), std::string::npos)
+  EXPECT_NE(file.find("\"Caf\xC3\xA9\"=\"Stra\xC3\x9F"
+                      "e \xE2\x82\xAC 5\"\n"),
+            std::string::npos)
       << "the file is UTF-8";
   EXPECT_NE(file.find("\"Lines\"=hex(1):"), std::string::npos) << file;
 
@@ -138,10 +142,10 @@ TEST_F(RegistryTest, ValuesOfOtherTypesSurviveWritesAndAreNotText) {
                   "Data");
 
   std::string file = dir.Read("config/registry.reg");
-  for (const char* kept : {"; kept by the installer\n", "\"Count\"=dword:0000001f\n",
-                           "\"Blob\"=hex:01,ff,00\n", "; a note about the list\n",
-                           "\"List\"=hex(7):41,00,00,00,42,00,00,00,\\\n  00,00\n",
-                           "\"Expand\"=hex(2):25,00,41,00,25,00,00,00\n"})
+  for (const char* kept :
+       {"; kept by the installer\n", "\"Count\"=dword:0000001f\n", "\"Blob\"=hex:01,ff,00\n",
+        "; a note about the list\n", "\"List\"=hex(7):41,00,00,00,42,00,00,00,\\\n  00,00\n",
+        "\"Expand\"=hex(2):25,00,41,00,25,00,00,00\n"})
     EXPECT_NE(file.find(kept), std::string::npos) << "lost: " << kept << "\nin:\n" << file;
 
   EXPECT_EQ(reg.ReadString(Hive::LocalMachine, kHost, "WSID"), "02");
@@ -240,7 +244,8 @@ TEST_F(RegistryTest, SeveralValuesAreWrittenInOneReplacementOrNotAtAll) {
     return ::stat(path.c_str(), &st) == 0 ? static_cast<long>(st.st_ino) : -1L;
   };
   const long before = inode();
-  reg.WriteStrings(Hive::LocalMachine, kHost, {{"UpfoldDate", "461211"}, {"wsid", "02"}, {"HD", ""}});
+  reg.WriteStrings(Hive::LocalMachine, kHost,
+                   {{"UpfoldDate", "461211"}, {"wsid", "02"}, {"HD", ""}});
   EXPECT_NE(inode(), before);
   EXPECT_EQ(dir.Read("config/registry.reg"),
             "Windows Registry Editor Version 5.00\n\n"
@@ -282,8 +287,8 @@ TEST_F(RegistryTest, WritersInSeveralProcessesLoseNoChange) {
       try {
         Registry mine(path);
         for (int i = 0; i < kWrites; ++i)
-          mine.WriteString(Hive::LocalMachine, kHost, "V" + std::to_string(p) + "_" + std::to_string(i),
-                           std::to_string(i));
+          mine.WriteString(Hive::LocalMachine, kHost,
+                           "V" + std::to_string(p) + "_" + std::to_string(i), std::to_string(i));
       } catch (...) {
         status = 1;
       }
@@ -308,8 +313,10 @@ TEST(RegistryDefaultPath, FollowsTheEnvironment) {
       if (const char* v = std::getenv(n)) saved = v;
     }
     ~Env() {
-      if (saved) ::setenv(name, saved->c_str(), 1);
-      else ::unsetenv(name);
+      if (saved)
+        ::setenv(name, saved->c_str(), 1);
+      else
+        ::unsetenv(name);
     }
   } registry("MARROWFIELD_REGISTRY"), xdg("XDG_CONFIG_HOME"), home("HOME");
 

@@ -1,8 +1,8 @@
-#include "platform/TextEncoding.h"
-
 #include <gtest/gtest.h>
 
 #include <clocale>
+
+#include "platform/TextEncoding.h"
 
 namespace upfold {
 namespace {
@@ -19,18 +19,23 @@ TEST(TextEncoding, EveryWindows1252ByteSurvivesTheTripThroughUtf8) {
     const char* cp1252;
     const char* utf8;
   } cases[] = {
-      {"\x80", "\xE2\x82\xAC"},      // euro sign
+      {"\x80", "\xE2\x82\xAC"},  // euro sign
       {"\x8A\x9F", "\xC5\xA0\xC5\xB8"},
       {"\xE9", "\xC3\xA9"},
-      {"\x81", "\xC2\x81"},          // unassigned: kept as its control character
+      {"\x81", "\xC2\x81"},  // unassigned: kept as its control character
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Cp1252ToUtf8(c.cp1252), c.utf8);
     EXPECT_EQ(Utf8ToCp1252(c.utf8), c.cp1252);
   }
-  EXPECT_EQ(Utf8ToCp1252("a\xE4\xB8\xAD" "b"), "a?b");  // not in Windows-1252
+  EXPECT_EQ(Utf8ToCp1252("a\xE4\xB8\xAD"
+                         "b"),
+            "a?b");  // not in Windows-1252
   EXPECT_FALSE(FitsCp1252("\xE4\xB8\xAD"));
-  EXPECT_EQ(Utf8ToCp1252("a\xE9" "b"), "a\xE9" "b");     // a stray byte is taken as it is
+  EXPECT_EQ(Utf8ToCp1252("a\xE9"
+                         "b"),
+            "a\xE9"
+            "b");  // a stray byte is taken as it is
 }
 
 TEST(TextEncoding, Utf8Validation) {
@@ -40,11 +45,9 @@ TEST(TextEncoding, Utf8Validation) {
     bool valid;
     std::size_t offset;
   } cases[] = {
-      {"plain", true, 0},
-      {"\xF0\x9F\x98\x80", true, 0},
-      {"ab\xC3", false, 2},          // cut short
-      {"a\xC0\xAF", false, 1},       // overlong
-      {"\xED\xA0\x80", false, 0},    // a surrogate
+      {"plain", true, 0},         {"\xF0\x9F\x98\x80", true, 0}, {"ab\xC3", false, 2},  // cut short
+      {"a\xC0\xAF", false, 1},                                                          // overlong
+      {"\xED\xA0\x80", false, 0},  // a surrogate
       {"ok\xFF", false, 2},
   };
   for (const Case& c : cases) {

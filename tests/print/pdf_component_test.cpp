@@ -12,8 +12,7 @@
 namespace upfold {
 namespace {
 
-const std::string kMachineKey =
-    "Software\\CLASSES\\CLSID\\{C08D629F-1C7A-45A7-87F6-5C483BA32121}";
+const std::string kMachineKey = "Software\\CLASSES\\CLSID\\{C08D629F-1C7A-45A7-87F6-5C483BA32121}";
 const std::string kRootKey = "CLSID\\{C08D629F-1C7A-45A7-87F6-5C483BA32121}";
 const std::string kLocationKey = kMachineKey + "\\InprocServer32";
 
@@ -106,8 +105,8 @@ TEST_F(PdfComponentTest, ARegistrationElsewhereNeedsTheDllInTheProgramDirectory)
 
 TEST_F(PdfComponentTest, RegistersWhenNoLocationIsFound) {
   struct Case {
-    std::string setUp;  // what the registry holds before the check
-    std::string report; // the diagnostic shown before registering; empty: none
+    std::string setUp;   // what the registry holds before the check
+    std::string report;  // the diagnostic shown before registering; empty: none
   } cases[] = {
       {"nothing", "OpenKey returned 2\rUnsuccessful OpenKey:  LastError is 2"},
       {"key without value",

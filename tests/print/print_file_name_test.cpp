@@ -39,13 +39,10 @@ TEST(StarPlus, ExpandsPatternsIntoDateAndTimeNames) {
     std::string pattern;
     std::string expected;
   } cases[] = {
-      {"*+", "IR0105T0.905"},
-      {"+*", "IR0105T0.905"},
+      {"*+", "IR0105T0.905"},    {"+*", "IR0105T0.905"},
       {"*+TXT", "IR0105T0.905"},  // nothing after the pair is used
-      {"*", "IR010524"},
-      {"+", "IR090507"},
-      {"*TXT", "IR010524.TXT"},
-      {"+LST", "IR090507.LST"},
+      {"*", "IR010524"},         {"+", "IR090507"},
+      {"*TXT", "IR010524.TXT"},  {"+LST", "IR090507.LST"},
       {"*ABCD", "IR010524.ABC"},  // the extension keeps three characters
       {"*.TXT", "IR010524"},      // a dot in second place gives no extension
   };
@@ -98,7 +95,10 @@ class TimeZone {
     ::tzset();
   }
   ~TimeZone() {
-    if (old_) ::setenv("TZ", old_->c_str(), 1); else ::unsetenv("TZ");
+    if (old_)
+      ::setenv("TZ", old_->c_str(), 1);
+    else
+      ::unsetenv("TZ");
     ::tzset();
   }
 
@@ -166,8 +166,8 @@ TEST(EditFileName, ReplacesAPatternByItsExpansion) {
   struct Case {
     std::string typed;
     std::string expected;
-  } cases[] = {{"+*", "IR0105T0.905"}, {"*+", "IR0105T0.905"}, {"*TXT", "IR010524.TXT"},
-               {"+", "IR090507"}};
+  } cases[] = {
+      {"+*", "IR0105T0.905"}, {"*+", "IR0105T0.905"}, {"*TXT", "IR010524.TXT"}, {"+", "IR090507"}};
   for (const Case& c : cases) {
     ScriptedUi ui;
     std::string name = c.typed;
@@ -177,8 +177,8 @@ TEST(EditFileName, ReplacesAPatternByItsExpansion) {
 }
 
 TEST(IsPrintFileNameOK, AcceptsShortNamesAndPatterns) {
-  for (const std::string name : {"IR0105T0.905", "ABCDEFGH.TXT", "REJ-1.TXT", "*", "+", "*+",
-                                 "+*", "*TXT", "*+=", "REPORT"}) {
+  for (const std::string name : {"IR0105T0.905", "ABCDEFGH.TXT", "REJ-1.TXT", "*", "+", "*+", "+*",
+                                 "*TXT", "*+=", "REPORT"}) {
     ScriptedUi ui;
     EXPECT_TRUE(IsPrintFileNameOK(name, false, ui)) << name;
   }
@@ -201,8 +201,9 @@ TEST(IsPrintFileNameOK, RefusesWithTheReason) {
        std::string("The print-to-file name,  REJ=1.TXT,  is not valid.\r") + kNotAllowed},
       {"*A/B", std::string("The print-to-file name suffix,  A/B,  is not valid.\r") + kNotAllowed},
       {"+TX*", std::string("The print-to-file name suffix,  TX*,  is not valid.\r") + kNotAllowed},
-      {"..", "The print-to-file name,  ..,  is not valid.\rFile names must not consist of dots "
-             "only."},
+      {"..",
+       "The print-to-file name,  ..,  is not valid.\rFile names must not consist of dots "
+       "only."},
       {"A\tB", std::string("The print-to-file name,  A\tB,  is not valid.\r") + kNotAllowed},
   };
   for (const Case& c : cases) {

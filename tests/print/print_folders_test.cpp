@@ -26,9 +26,7 @@ class PrintDirectoryCheckTest : public test::HostFixture {
     registry.WriteString(Hive::LocalMachine, kDataPathKey, std::string("H_") + id, path);
     registry.WriteString(Hive::LocalMachine, kDataPathKey, std::string("D_") + id, "Set");
   }
-  bool Check(const std::string& directory) {
-    return check.IsPrintFilePathOK(directory, "C:\\MFW");
-  }
+  bool Check(const std::string& directory) { return check.IsPrintFilePathOK(directory, "C:\\MFW"); }
   PrintDirectoryCheck check{registry, *fs, ui};
 };
 
@@ -47,10 +45,11 @@ TEST_F(PrintDirectoryCheckTest, RefusesTheProgramAndEveryDataDirectory) {
     std::string directory;
     bool accepted;
   } cases[] = {
-      {"C:\\MFW", false},          {"  c:\\mfw  ", false},   {"C:\\MFW\\", false},
-      {"C:\\MFW\\DATA", false},    {"c:\\firm2\\data", false}, {"D:\\", false},
-      {"C:\\MFW\\REPORTS", true},  {"C:\\MFW\\DATA\\OLD", true}, {"C:\\NOTASET", true},
-      {"C:\\", true},
+      {"C:\\MFW", false},         {"  c:\\mfw  ", false},
+      {"C:\\MFW\\", false},       {"C:\\MFW\\DATA", false},
+      {"c:\\firm2\\data", false}, {"D:\\", false},
+      {"C:\\MFW\\REPORTS", true}, {"C:\\MFW\\DATA\\OLD", true},
+      {"C:\\NOTASET", true},      {"C:\\", true},
   };
   for (const Case& c : cases) {
     if (!c.accepted) ui.ExpectShow(MessageKind::Information, kRefusal);
@@ -73,7 +72,8 @@ TEST_F(PrintDirectoryCheckTest, KeepsTheDataDirectoriesUntilForgotten) {
 TEST_F(PrintDirectoryCheckTest, WithoutTheDataPathKeyOnlyTheProgramDirectoryIsRefused) {
   const std::string cannotList =
       "Unable to open registry key  \\Software\\Verrin\\Marrowfield\\Host\\H_Data   at this "
-      "time." + std::string(kContactLine);
+      "time." +
+      std::string(kContactLine);
   ui.ExpectShow(MessageKind::Information, kRefusal);
   EXPECT_FALSE(Check("C:\\MFW"));  // refused before the list is needed
 

@@ -22,10 +22,10 @@ TEST(PrinterListEntry, DropsAPortAfterOn) {
     std::string entry;
   } cases[] = {
       {"HP LaserJet on LPT1:", "HP LaserJet"},
-      {"HP on ne01: on LPT2:", "HP"},   // the first " on " counts
-      {" on LPT1:", " on LPT1:"},       // at the first character: listed whole
+      {"HP on ne01: on LPT2:", "HP"},  // the first " on " counts
+      {" on LPT1:", " on LPT1:"},      // at the first character: listed whole
       {"X on Y", "X"},
-      {"Canon iR on", "Canon iR on"},   // no blank after "on"
+      {"Canon iR on", "Canon iR on"},  // no blank after "on"
       {"Office-Printer", "Office-Printer"},
       {"Front ON LPT1:", "Front ON LPT1:"},  // " on " in lower case only
   };

@@ -298,27 +298,25 @@ TEST_F(RejectReportTest, AMissingRejectFileEndsTheReport) {
 
 TEST_F(RejectReportTest, EveryRejectIsPrintedThoughOneHoldsNoNumberWhereItShould) {
   // The garbled reject sits between two good ones; the second batch follows.
-  const std::string garbled =
-      Rec("RemBatch")
-          .Text("ClientCode", "ACME")
-          .Text("CaseSuffix", "      2")
-          .Text("Type", "F")
-          .Text("StringTransDate", "461211")
-          .Text("GroupingCode", "CT")
-          .Text("EmployeeCode", "MAL")
-          .Raw("ActualHours", "\xAB\xCD\xEF")
-          .Number("ActualAmount", 675)
-          .Text("BillableEmpCode", "MAL")
-          .Number("BillableHours", 1.5)
-          .Raw("BillableAmount", "\x12\x3A")
-          .Text("SequenceNumber", "      10")
-          .Text("Unassigned2", "+++ 256");
+  const std::string garbled = Rec("RemBatch")
+                                  .Text("ClientCode", "ACME")
+                                  .Text("CaseSuffix", "      2")
+                                  .Text("Type", "F")
+                                  .Text("StringTransDate", "461211")
+                                  .Text("GroupingCode", "CT")
+                                  .Text("EmployeeCode", "MAL")
+                                  .Raw("ActualHours", "\xAB\xCD\xEF")
+                                  .Number("ActualAmount", 675)
+                                  .Text("BillableEmpCode", "MAL")
+                                  .Number("BillableHours", 1.5)
+                                  .Raw("BillableAmount", "\x12\x3A")
+                                  .Text("SequenceNumber", "      10")
+                                  .Text("Unassigned2", "+++ 256");
   auto rows = TwoBatches();
   std::filesystem::remove(dir / "c/MFW/DATA/TRIN12.R01");
   MakeFile(
       "TRIN12.R01", "RemBatch",
-      {Reject("BOLT", "     12", "C", "461130", "", "DBE", 0, 12.5, "       9", "+++4096"),
-       garbled,
+      {Reject("BOLT", "     12", "C", "461130", "", "DBE", 0, 12.5, "       9", "+++4096"), garbled,
        Reject("ACME", "   0001", "F", "461211", "CT", "MAL", 1.5, 675, "       7", "+++  41")});
   rows[0][2] = "3";
   // A batch the run never read has no reject file at all: nothing of it is printed.

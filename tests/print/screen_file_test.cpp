@@ -18,10 +18,10 @@ TEST(TimeNameValue, CutsLargeTickCountsToTheirLastDigits) {
     std::uint64_t expected;
   } cases[] = {
       {0, 0},
-      {1'679'615, 1'679'615},      // 36^4 - 1 is kept
-      {1'679'616, 679'616},        // seven digits: the last six
+      {1'679'615, 1'679'615},  // 36^4 - 1 is kept
+      {1'679'616, 679'616},    // seven digits: the last six
       {2'000'000, 0},
-      {12'345'678, 345'678},       // the last seven, still too large, then the last six
+      {12'345'678, 345'678},  // the last seven, still too large, then the last six
       {123'456'789, 456'789},
       {10'001'000'000, 1'000'000},
   };
@@ -33,11 +33,9 @@ TEST(GetTimeName, SpellsTheValueInBase36WithRandomDigitsWhereItIsTooSmall) {
     std::uint64_t value;
     std::string expected;  // random digits come as 0, 1, 2, ... from the fake clock
   } cases[] = {
-      {1'679'615, "YYYY"},
-      {1'000'000, "KEKR"},
-      {46'657, "0010"},
-      {2'629, "0100"},  // 2 * 1296 + 1 * 36 + 1
-      {36, "012Z"},      // a value equal to a divisor is "not greater" than it
+      {1'679'615, "YYYY"}, {1'000'000, "KEKR"},
+      {46'657, "0010"},    {2'629, "0100"},  // 2 * 1296 + 1 * 36 + 1
+      {36, "012Z"},                          // a value equal to a divisor is "not greater" than it
       {0, "0123"},
   };
   for (const Case& c : cases) {

@@ -47,7 +47,7 @@ class VirtualPdfPrinterTest : public ::testing::Test {
 TEST_F(VirtualPdfPrinterTest, AJobBecomesAPdfWhoseTextReadsBack) {
   auto canvas = Start("Reject report");
   EXPECT_EQ(canvas->Resolution(), 600);
-  EXPECT_EQ(canvas->PageWidth(), 4800);   // Letter less quarter-inch margins
+  EXPECT_EQ(canvas->PageWidth(), 4800);  // Letter less quarter-inch margins
   EXPECT_EQ(canvas->PageHeight(), 6300);
   CanvasFont font;
   font.height = canvas->PageHeight() / 62;
@@ -93,7 +93,10 @@ TEST_F(VirtualPdfPrinterTest, AnAbortedOrDroppedJobLeavesNothing) {
   aborted->TextOut(0, 0, "never printed");
   aborted->Abort();
   EXPECT_THROW(aborted->TextOut(0, 0, "after the abort"), PrinterError);
-  { auto dropped = Start("Dropped"); dropped->TextOut(0, 0, "never printed"); }
+  {
+    auto dropped = Start("Dropped");
+    dropped->TextOut(0, 0, "never printed");
+  }
   EXPECT_TRUE(FilesIn(folder).empty());
 }
 
@@ -139,8 +142,10 @@ TEST_F(PrinterSetupTest, ReadsTheVirtualPrinterFromTheHostKey) {
   struct Folder {
     std::string value;
     std::string host;
-  } folders[] = {{"C:\\Pdf", dir / "c/Pdf"}, {"c:\\mfw", dir / "c/MFW"},
-                 {"/srv/reports", "/srv/reports"}, {"Q:\\PDF", ""}};
+  } folders[] = {{"C:\\Pdf", dir / "c/Pdf"},
+                 {"c:\\mfw", dir / "c/MFW"},
+                 {"/srv/reports", "/srv/reports"},
+                 {"Q:\\PDF", ""}};
   for (const Folder& f : folders) {
     Set("VirtualPdfFolder", f.value);
     EXPECT_EQ(ReadVirtualPdfSettings(registry, *fs).folder, f.host) << f.value;

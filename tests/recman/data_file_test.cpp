@@ -1,5 +1,3 @@
-#include "recman/DataFile.h"
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -7,6 +5,7 @@
 #include <vector>
 
 #include "RecmanSupport.h"
+#include "recman/DataFile.h"
 #include "support/TempDir.h"
 
 namespace upfold::test {

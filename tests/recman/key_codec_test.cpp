@@ -1,10 +1,9 @@
-#include "recman/KeyCodec.h"
-
 #include <gtest/gtest.h>
 
 #include <vector>
 
 #include "RecmanSupport.h"
+#include "recman/KeyCodec.h"
 
 namespace upfold::test {
 namespace {

@@ -6,11 +6,16 @@ namespace upfold::test {
 
 const char* KindName(MessageKind kind) {
   switch (kind) {
-    case MessageKind::Plain: return "plain";
-    case MessageKind::Information: return "information";
-    case MessageKind::Warning: return "warning";
-    case MessageKind::Error: return "error";
-    case MessageKind::Question: return "question";
+    case MessageKind::Plain:
+      return "plain";
+    case MessageKind::Information:
+      return "information";
+    case MessageKind::Warning:
+      return "warning";
+    case MessageKind::Error:
+      return "error";
+    case MessageKind::Question:
+      return "question";
   }
   return "?";
 }
@@ -47,9 +52,10 @@ void ScriptedUi::Show(MessageKind kind, const std::string& text) {
   if (steps_.empty() || steps_.front().type != StepType::Show || steps_.front().kind != kind ||
       steps_.front().text != text) {
     ADD_FAILURE() << "unexpected message: [" << KindName(kind) << "] " << Visible(text)
-                  << (steps_.empty() ? std::string("\n  (nothing more expected)")
-                                     : "\n  expected: [" + std::string(KindName(steps_.front().kind)) +
-                                           "] " + Visible(steps_.front().text));
+                  << (steps_.empty()
+                          ? std::string("\n  (nothing more expected)")
+                          : "\n  expected: [" + std::string(KindName(steps_.front().kind)) + "] " +
+                                Visible(steps_.front().text));
     return;
   }
   steps_.pop_front();
@@ -59,9 +65,10 @@ Answer ScriptedUi::Ask(MessageKind kind, const std::string& text, Buttons button
   if (steps_.empty() || steps_.front().type != StepType::Ask || steps_.front().kind != kind ||
       steps_.front().text != text) {
     ADD_FAILURE() << "unexpected question: [" << KindName(kind) << "] " << Visible(text)
-                  << (steps_.empty() ? std::string("\n  (nothing more expected)")
-                                     : "\n  expected: [" + std::string(KindName(steps_.front().kind)) +
-                                           "] " + Visible(steps_.front().text));
+                  << (steps_.empty()
+                          ? std::string("\n  (nothing more expected)")
+                          : "\n  expected: [" + std::string(KindName(steps_.front().kind)) + "] " +
+                                Visible(steps_.front().text));
     return Answer::No;
   }
   const Step& step = steps_.front();

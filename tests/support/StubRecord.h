@@ -15,7 +15,7 @@ struct StubRecord {
   std::string show;               // the window hint
   std::string line;               // the command line it was given
   std::string cwd;
-  std::vector<std::string> fds;   // descriptors open besides the standard three
+  std::vector<std::string> fds;  // descriptors open besides the standard three
 };
 
 StubRecord ReadStubRecord(const std::string& path);

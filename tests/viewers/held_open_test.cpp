@@ -6,8 +6,8 @@
 #include <chrono>
 #include <cstdio>
 
-#include "import/VantroDM.h"
 #include "import/ImportFixture.h"
+#include "import/VantroDM.h"
 #include "viewers/BatchViewer.h"
 
 namespace upfold::test {

@@ -124,7 +124,9 @@ class RecordReader : public nlohmann::json_sax<Json> {
     Scalar([&] { return StoreText(*field_, value, record_); });
   }
 
-  bool null() override { return Scalar([] { return std::string(); }); }
+  bool null() override {
+    return Scalar([] { return std::string(); });
+  }
   bool boolean(bool) override {
     return Scalar([this] { return WrongKind(*field_); });
   }

@@ -17,8 +17,8 @@
 #include "AnsweredPrintChoices.h"
 #include "HeadlessUi.h"
 #include "ImportOptions.h"
-#include "ToldUnMergedDialog.h"
 #include "ProgressRunView.h"
+#include "ToldUnMergedDialog.h"
 #include "TsvRunView.h"
 #include "app/AppContext.h"
 #include "app/MainView.h"
@@ -174,10 +174,10 @@ int Import(const ImportOptions& o) {
   ToldUnMergedDialog unMerged(ctx, o.unmerged.value_or(kExitUnchanged));
   SystemProcessLauncher launcher(fs);
   ListView view;
-  MergeCommand merge({main.Values(), main.GetUi(), main.Formats(), [&] { return main.KvxInterrupt(); },
-                      [&](bool checked) { main.SetKvxInterrupt(checked); }},
-                     {fs, clock, desktop, launcher, dm, choices, asker, printerList, *printers, &view},
-                     {});
+  MergeCommand merge(
+      {main.Values(), main.GetUi(), main.Formats(), [&] { return main.KvxInterrupt(); },
+       [&](bool checked) { main.SetKvxInterrupt(checked); }},
+      {fs, clock, desktop, launcher, dm, choices, asker, printerList, *printers, &view}, {});
   HeadlessImportWindow window(ctx, dm, {choices, asker, printerList, *printers});
   ImportCommand command(ctx, dm, view,
                         {desktop, *printers, printerList, choices, asker, unMerged, window,

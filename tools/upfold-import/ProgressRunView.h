@@ -25,9 +25,7 @@ class ProgressRunView final : public RunView {
   void AddPhaseWarning(const std::array<std::string, 5>& row) override {
     view_.AddPhaseWarning(row);
   }
-  void AddCaseWarning(const std::array<std::string, 4>& row) override {
-    view_.AddCaseWarning(row);
-  }
+  void AddCaseWarning(const std::array<std::string, 4>& row) override { view_.AddCaseWarning(row); }
 
  private:
   void EndLine();

@@ -14,7 +14,9 @@ void TsvRunView::SetFileCell(int col, int row, const std::string& text) {
   grid_[row][col] = text;
 }
 
-void TsvRunView::WriteRow(const std::vector<std::string>& cells) { WriteTsvRow(out_, cells); }
+void TsvRunView::WriteRow(const std::vector<std::string>& cells) {
+  WriteTsvRow(out_, cells);
+}
 
 void WriteTsvRow(std::FILE* out, const std::vector<std::string>& cells) {
   std::string line;

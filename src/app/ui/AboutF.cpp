@@ -39,8 +39,7 @@ AboutF::AboutF(const RunValues& values, QWidget* parent) : QDialog(parent) {
 
   AddLabel(layout, "ProgramLabel", QString::fromLatin1(UpfoldMain::kApplicationTitle));
   layout->addSpacing(12);
-  AddLabel(layout, "DataPathLabel",
-           QStringLiteral("Data path: ") + ToDisplayText(values.DataPath));
+  AddLabel(layout, "DataPathLabel", QStringLiteral("Data path: ") + ToDisplayText(values.DataPath));
   AddLabel(layout, "WSIDLabel", QStringLiteral("Workstation: ") + ToDisplayText(values.WSID));
 
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok);

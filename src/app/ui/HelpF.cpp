@@ -6,7 +6,9 @@
 #include <QVBoxLayout>
 
 // The pages live in a static library: their resource must be registered by name.
-static void RegisterHelpPages() { Q_INIT_RESOURCE(upfold_help); }
+static void RegisterHelpPages() {
+  Q_INIT_RESOURCE(upfold_help);
+}
 
 namespace upfold {
 

@@ -5,8 +5,7 @@
 
 namespace upfold {
 
-void OpenDialog(Ui& ui, bool hourglass,
-                const std::function<std::unique_ptr<QDialog>()>& create) {
+void OpenDialog(Ui& ui, bool hourglass, const std::function<std::unique_ptr<QDialog>()>& create) {
   if (hourglass)
     ui.HourglassCursor();
   else

@@ -49,11 +49,16 @@ struct BoxLook {
 
 BoxLook LookOf(MessageKind kind) {
   switch (kind) {
-    case MessageKind::Plain: return {QMessageBox::NoIcon, UpfoldMain::kApplicationTitle};
-    case MessageKind::Information: return {QMessageBox::Information, "Information"};
-    case MessageKind::Warning: return {QMessageBox::Warning, "Warning"};
-    case MessageKind::Error: return {QMessageBox::Critical, "Error"};
-    case MessageKind::Question: return {QMessageBox::Question, "Confirm"};
+    case MessageKind::Plain:
+      return {QMessageBox::NoIcon, UpfoldMain::kApplicationTitle};
+    case MessageKind::Information:
+      return {QMessageBox::Information, "Information"};
+    case MessageKind::Warning:
+      return {QMessageBox::Warning, "Warning"};
+    case MessageKind::Error:
+      return {QMessageBox::Critical, "Error"};
+    case MessageKind::Question:
+      return {QMessageBox::Question, "Confirm"};
   }
   return {QMessageBox::NoIcon, UpfoldMain::kApplicationTitle};
 }
@@ -99,7 +104,9 @@ QString ToDisplayText(const std::string& text) {
   return shown;
 }
 
-std::string FromDisplayText(const QString& text) { return Utf8ToCp1252(text.toStdString()); }
+std::string FromDisplayText(const QString& text) {
+  return Utf8ToCp1252(text.toStdString());
+}
 
 QString QtFileFilter(const std::string& filter) {
   const QStringList parts = ToDisplayText(filter).split(QLatin1Char('|'));
@@ -116,8 +123,8 @@ QtUi::QtUi(const Registry* registry) : registry_(registry) {}
 
 void QtUi::Show(MessageKind kind, const std::string& text) {
   const BoxLook look = LookOf(kind);
-  QMessageBox box(look.icon, QString::fromLatin1(look.title), ToDisplayText(text),
-                  QMessageBox::Ok, DialogParent());
+  QMessageBox box(look.icon, QString::fromLatin1(look.title), ToDisplayText(text), QMessageBox::Ok,
+                  DialogParent());
   FitTitle(box);
   ArrowWhileAsking arrow;
   box.exec();
@@ -191,11 +198,13 @@ std::vector<std::string> QtUi::OpenFiles(const OpenFilesRequest& request) {
     }
     if (!outside) return chosen;
     Show(MessageKind::Warning,
-         FromDisplayText(QStringLiteral("The file %1 is not on a drive of this installation.")
-                             .arg(*outside)));
+         FromDisplayText(
+             QStringLiteral("The file %1 is not on a drive of this installation.").arg(*outside)));
   }
 }
 
-void QtUi::ProcessMessages() { QCoreApplication::processEvents(); }
+void QtUi::ProcessMessages() {
+  QCoreApplication::processEvents();
+}
 
 }  // namespace upfold

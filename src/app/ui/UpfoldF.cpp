@@ -139,8 +139,9 @@ void UpfoldF::BuildContents(QWidget* central) {
   processButton->setObjectName(QStringLiteral("ProcessBB"));
   auto* checkButton = new QPushButton(QStringLiteral("Check"));
   checkButton->setObjectName(QStringLiteral("CheckBB"));
-  checkButton->setToolTip(QStringLiteral("Check the files: everything an import would do, "
-                                         "with nothing written"));
+  checkButton->setToolTip(
+      QStringLiteral("Check the files: everything an import would do, "
+                     "with nothing written"));
   connect(checkButton, &QPushButton::clicked, this, [this] { main_.Run(MainCommand::Check); });
   auto* cancelButton = new QPushButton(QStringLiteral("Cancel"));
   cancelButton->setObjectName(QStringLiteral("CancelProcessBB"));
@@ -157,8 +158,8 @@ void UpfoldF::BuildContents(QWidget* central) {
   auto* boxLayout = new QVBoxLayout(processBox_);
   boxLayout->addWidget(list_);
   boxLayout->addLayout(buttons);
-  processBox_->setGeometry(kMargin, progress_->geometry().bottom() + kMargin,
-                           width - 2 * kMargin, kProcessBoxHeight);
+  processBox_->setGeometry(kMargin, progress_->geometry().bottom() + kMargin, width - 2 * kMargin,
+                           kProcessBoxHeight);
   processBox_->hide();
   central->installEventFilter(this);
 }
@@ -204,9 +205,9 @@ void UpfoldF::BuildMenu() {
           MainCommand::ViewRejects);
   AddItem(options, "ImportHistory1", "Import history", MainCommand::ImportHistory);
   options->addSeparator();
-  deleteBackups_ = AddItem(options, "DelImpBackups1",
-                           "Delete backups of imported remote batches...",
-                           MainCommand::DeleteImportBackups);
+  deleteBackups_ =
+      AddItem(options, "DelImpBackups1", "Delete backups of imported remote batches...",
+              MainCommand::DeleteImportBackups);
   deleteBackups_->setEnabled(false);
   AddItem(options, "Deletebackupsofoldrejectfiles1", "Delete backups of old reject files...",
           MainCommand::DeleteRejects);
@@ -233,13 +234,25 @@ void UpfoldF::BuildMenu() {
   AddItem(help, "About1", "About", MainCommand::About);
 }
 
-void UpfoldF::SetConflictsEnabled(bool enabled) { conflicts_->setEnabled(enabled); }
-void UpfoldF::SetDeleteBackupsEnabled(bool enabled) { deleteBackups_->setEnabled(enabled); }
-void UpfoldF::SetKvxInterruptChecked(bool checked) { kvxInterrupt_->setChecked(checked); }
-void UpfoldF::SetImportEnabled(bool enabled) { processButton_->setEnabled(enabled); }
+void UpfoldF::SetConflictsEnabled(bool enabled) {
+  conflicts_->setEnabled(enabled);
+}
+void UpfoldF::SetDeleteBackupsEnabled(bool enabled) {
+  deleteBackups_->setEnabled(enabled);
+}
+void UpfoldF::SetKvxInterruptChecked(bool checked) {
+  kvxInterrupt_->setChecked(checked);
+}
+void UpfoldF::SetImportEnabled(bool enabled) {
+  processButton_->setEnabled(enabled);
+}
 
-bool UpfoldF::ProcessBoxVisible() const { return processBox_->isVisibleTo(centralWidget()); }
-void UpfoldF::SetProcessBoxVisible(bool visible) { processBox_->setVisible(visible); }
+bool UpfoldF::ProcessBoxVisible() const {
+  return processBox_->isVisibleTo(centralWidget());
+}
+void UpfoldF::SetProcessBoxVisible(bool visible) {
+  processBox_->setVisible(visible);
+}
 
 std::vector<std::string> UpfoldF::ProcessListLines() const {
   std::vector<std::string> lines;
@@ -253,14 +266,18 @@ void UpfoldF::SetProcessListLines(const std::vector<std::string>& lines) {
   for (const std::string& line : lines) list_->addItem(ToDisplayText(line));
 }
 
-int UpfoldF::ProcessListCurrentRow() const { return list_->currentRow(); }
+int UpfoldF::ProcessListCurrentRow() const {
+  return list_->currentRow();
+}
 
 void UpfoldF::ShowProgressLine(const std::string& text) {
   progress_->setText(ToDisplayText(text));
   progress_->show();
 }
 
-void UpfoldF::HideProgressLine() { progress_->hide(); }
+void UpfoldF::HideProgressLine() {
+  progress_->hide();
+}
 
 bool UpfoldF::event(QEvent* event) {
   if (event->type() == QEvent::WindowActivate) {
@@ -279,7 +296,8 @@ void UpfoldF::showEvent(QShowEvent* event) {
     // thirds of its height below it.
     const QRect box = processBox_->geometry();
     const int clientWidth = toolBar_->x() + designedWidth_ + 2;
-    const int clientHeight = box.y() + box.height() + static_cast<int>(std::lround(box.height() * 0.67));
+    const int clientHeight =
+        box.y() + box.height() + static_cast<int>(std::lround(box.height() * 0.67));
     centralWidget()->setMinimumSize(clientWidth, clientHeight);
     resize(clientWidth, clientHeight + menuBar()->sizeHint().height());
     if (const QScreen* screen = this->screen()) {

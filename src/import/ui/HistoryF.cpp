@@ -24,7 +24,8 @@ HistoryF::HistoryF(AppContext& ctx, QWidget* parent) : QDialog(parent) {
     ctx.ui.Error("Unable to read the import history " + history.DosPath() + ".\r\r" + error);
   const std::vector<HistoryRow> rows = HistoryRows(entries);
 
-  grid_ = new QTableWidget(static_cast<int>(rows.size()), static_cast<int>(kHistoryHeadings.size()));
+  grid_ =
+      new QTableWidget(static_cast<int>(rows.size()), static_cast<int>(kHistoryHeadings.size()));
   grid_->setObjectName(QStringLiteral("HistorySG"));
   QStringList headings;
   for (const char* heading : kHistoryHeadings) headings << QString::fromLatin1(heading);

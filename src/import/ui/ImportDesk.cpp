@@ -14,9 +14,8 @@ ImportDesk::ImportDesk(UpfoldMain& main, AppContext& ctx, VantroDM& dm, MainView
 }
 
 ImportDesk::~ImportDesk() {
-  for (MainCommand command :
-       {MainCommand::Process, MainCommand::Check, MainCommand::CancelProcess,
-        MainCommand::RemoveListLine})
+  for (MainCommand command : {MainCommand::Process, MainCommand::Check, MainCommand::CancelProcess,
+                              MainCommand::RemoveListLine})
     main_.SetHandler(command, nullptr);
 }
 

@@ -13,8 +13,8 @@ class VantroDM;
 
 class ImportDesk {
  public:
-  // Becomes the handler of MainCommand::Process, Check, CancelProcess and RemoveListLine. Everything
-  // given must outlive this object.
+  // Becomes the handler of MainCommand::Process, Check, CancelProcess and RemoveListLine.
+  // Everything given must outlive this object.
   ImportDesk(UpfoldMain& main, AppContext& ctx, VantroDM& dm, MainView& view,
              ImportServices services);
   ~ImportDesk();  // lets go of the handlers

@@ -16,14 +16,14 @@ class PrinterError : public std::runtime_error {
 
 // A font described as a report asks for it, in device units of the canvas.
 struct CanvasFont {
-  int height = 0;      // < 0: character height; > 0: cell height (line spacing); 0: default
-  int width = 0;       // average character width; 0: the font's natural width
-  int weight = 400;    // 100..900; 700 is bold
+  int height = 0;    // < 0: character height; > 0: cell height (line spacing); 0: default
+  int width = 0;     // average character width; 0: the font's natural width
+  int weight = 400;  // 100..900; 700 is bold
   bool italic = false;
   bool underline = false;
   bool strikeOut = false;
   bool fixedPitch = false;
-  std::string face;    // empty: the default face of its pitch
+  std::string face;  // empty: the default face of its pitch
   friend bool operator==(const CanvasFont&, const CanvasFont&) = default;
 };
 

@@ -66,8 +66,7 @@ void PublishPdf(const fs::path& temp, const fs::path& folder, const std::string&
     fs::rename(temp, target, ec);
     if (!ec) return;
     ::unlink(temp.c_str());
-    throw PrinterError("Unable to write the PDF file " + target.string() + ".\r\r" +
-                       ec.message());
+    throw PrinterError("Unable to write the PDF file " + target.string() + ".\r\r" + ec.message());
   }
   ::unlink(temp.c_str());
   throw PrinterError("Unable to find a free name for the PDF file in " + folder.string() + ".");
@@ -195,8 +194,7 @@ class QtCanvas final : public PrinterCanvas {
 };
 
 QPageLayout::Orientation ToQt(Orientation orientation) {
-  return orientation == Orientation::Landscape ? QPageLayout::Landscape
-                                               : QPageLayout::Portrait;
+  return orientation == Orientation::Landscape ? QPageLayout::Landscape : QPageLayout::Portrait;
 }
 
 // Qt keeps per-user runtime files in XDG_RUNTIME_DIR and complains on standard error when a
@@ -273,9 +271,9 @@ std::unique_ptr<PrinterCanvas> StartPdfJob(const VirtualPdfSettings& pdf,
   printer->setDocName(FromCp1252(options.title));
   printer->setPageSize(QPageSize(pdf.paper == PaperSize::A4 ? QPageSize::A4 : QPageSize::Letter));
   printer->setPageOrientation(ToQt(options.orientation));
-  printer->setPageMargins(QMarginsF(kPdfMarginPoints, kPdfMarginPoints, kPdfMarginPoints,
-                                    kPdfMarginPoints),
-                          QPageLayout::Point);
+  printer->setPageMargins(
+      QMarginsF(kPdfMarginPoints, kPdfMarginPoints, kPdfMarginPoints, kPdfMarginPoints),
+      QPageLayout::Point);
   auto canvas = std::make_unique<QtCanvas>(std::move(printer), fs::path(pattern), folder,
                                            FileStem(options.title) + " " + stamp);
   canvas->Begin(kVirtualPdfPrinterName);

@@ -9,7 +9,9 @@ namespace upfold {
 
 namespace {
 
-std::string ToStd(const QString& text) { return text.toStdString(); }
+std::string ToStd(const QString& text) {
+  return text.toStdString();
+}
 
 class SystemPrinters final : public Printers {
  public:

@@ -31,7 +31,9 @@ void RecordingCanvas::End() {
   ended_ = true;
 }
 
-void RecordingCanvas::Abort() { aborted_ = true; }
+void RecordingCanvas::Abort() {
+  aborted_ = true;
+}
 
 std::vector<std::string> RecordingCanvas::PageTexts(int page) const {
   std::vector<std::string> result;

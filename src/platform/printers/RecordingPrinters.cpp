@@ -35,8 +35,8 @@ std::unique_ptr<PrinterCanvas> RecordingPrinters::StartJob(const std::string& pr
   if (std::find(names_.begin(), names_.end(), printerName) == names_.end()) {
     throw PrinterError("The printer " + printerName + " is not installed.");
   }
-  jobs_.push_back({printerName, options,
-                   std::make_unique<RecordingCanvas>(pageWidth, pageHeight, resolution)});
+  jobs_.push_back(
+      {printerName, options, std::make_unique<RecordingCanvas>(pageWidth, pageHeight, resolution)});
   return std::make_unique<JobCanvas>(*jobs_.back().canvas);
 }
 

@@ -14,9 +14,9 @@
 #include <QVBoxLayout>
 
 #include "app/AppContext.h"
-#include "data/Ui.h"
 #include "app/WindowCreated.h"
 #include "app/ui/QtUi.h"
+#include "data/Ui.h"
 #include "viewers/ui/BatchRowsModel.h"
 
 namespace upfold {

@@ -15,8 +15,8 @@ MainWindowHarness::MainWindowHarness(const std::array<std::string, 6>& parameter
   // The office the program refuses to start without: C:\MFW\DATA, named by H_0.
   std::filesystem::create_directories(dir / "c/MFW/DATA");
   registry.WriteString(Hive::LocalMachine,
-                       "\\System\\CurrentControlSet\\Control\\Session Manager\\DOS Devices", "C:",
-                       dir / "c");
+                       "\\System\\CurrentControlSet\\Control\\Session Manager\\DOS Devices",
+                       "C:", dir / "c");
   registry.WriteString(Hive::LocalMachine, kDataPathKey, "H_0", "C:\\MFW\\DATA");
   main.SetConfigurationReader([](RunValues& values) {
     values.DataPath = "C:\\MFW\\DATA";
@@ -25,8 +25,12 @@ MainWindowHarness::MainWindowHarness(const std::array<std::string, 6>& parameter
   if (create) created = main.Create();
 }
 
-MainWindowHarness::~MainWindowHarness() { ClearWindowCreated(); }
+MainWindowHarness::~MainWindowHarness() {
+  ClearWindowCreated();
+}
 
-void MainWindowHarness::NoControl(const char* name) { ADD_FAILURE() << "no control " << name; }
+void MainWindowHarness::NoControl(const char* name) {
+  ADD_FAILURE() << "no control " << name;
+}
 
 }  // namespace upfold::test
