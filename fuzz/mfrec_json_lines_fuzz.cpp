@@ -1,17 +1,18 @@
-// mfrec's JSON lines: each line is read as `mfrec load` reads it and becomes a record of the
-// layout the first byte picks; every record built, and the line's own bytes taken as a
-// damaged record, dump back to JSON.
+// mfrec's JSON lines: each line becomes a record of the layout the first byte picks, as
+// `mfrec load` reads it; every record built, and the line's own bytes taken as a damaged
+// record, dump back to well-formed JSON.
 
 #include <cstddef>
 #include <cstdint>
+#include <nlohmann/json.hpp>
 #include <span>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "FuzzCheck.h"
-#include "JsonRecord.h"
 #include "data/Layout.h"
+#include "mfrec/JsonRecord.h"
 
 using namespace upfold;
 
@@ -25,22 +26,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::vector<std::string> problems;
     std::string garbage = text;
     garbage.resize(layout.recordLength, '\0');
-    (void)mfrec::RecordToJson(layout, garbage, problems)
-        .dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    std::string out;
+    mfrec::AppendRecordJson(layout, garbage, out, problems);
+    FUZZ_CHECK(nlohmann::json::accept(out));
 
-    nlohmann::json object;
-    try {
-      object = nlohmann::json::parse(text);
-    } catch (const nlohmann::json::parse_error&) {
-      continue;
-    }
     std::string record;
     mfrec::JsonRecordError error;
-    if (!mfrec::RecordFromJson(layout, object, record, error)) continue;
+    if (!mfrec::RecordFromJson(layout, text, record, error)) {
+      FUZZ_CHECK(!error.reason.empty());
+      continue;
+    }
     FUZZ_CHECK(record.size() == static_cast<std::size_t>(layout.recordLength));
+    out.clear();
     problems.clear();
-    (void)mfrec::RecordToJson(layout, record, problems)
-        .dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    mfrec::AppendRecordJson(layout, record, out, problems);
+    FUZZ_CHECK(nlohmann::json::accept(out));
   }
   return 0;
 }
