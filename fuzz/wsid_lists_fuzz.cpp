@@ -20,8 +20,8 @@ namespace {
 struct Host {
   test::TempDir dir;
   Registry registry{dir / "registry.reg"};
+  bool mapped = (test::MapDrive(registry, "C:", dir.Path()), true);  // before DosFs reads it
   DosFs fs{&registry};
-  Host() { test::MapDrive(registry, "C:", dir.Path()); }
 };
 
 }  // namespace
