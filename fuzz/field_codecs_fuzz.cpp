@@ -1,9 +1,9 @@
 // The field codecs of the data files: packed decimals, six-digit file dates and fixed-width
 // text. The first byte picks the codec and its parameters, the rest is the field.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <algorithm>
 #include <string>
 #include <string_view>
 

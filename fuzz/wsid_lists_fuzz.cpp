@@ -33,8 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   std::vector<std::string> lines;
   FUZZ_CHECK(ReadWsidList(host->fs, "C:\\Remids", lines));
-  for (const std::string& line : lines)
-    FUZZ_CHECK(line.find_first_of("\r\n") == std::string::npos);
+  for (const std::string& line : lines) FUZZ_CHECK(line.find_first_of("\r\n") == std::string::npos);
 
   FUZZ_CHECK(WriteWsidList(host->fs, "C:\\RmConIds", lines));
   std::vector<std::string> again;
