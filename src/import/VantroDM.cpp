@@ -93,7 +93,7 @@ VantroDM::VantroDM(const AppContext& context)
     batch->AddCalcField("TypeName", 6);
     batch->AddCalcField("Desc", 78);
     batch->SetOnCalcFields(
-        [descriptions](Table& table) { TransactionCalcFields(table, *descriptions); });
+        [desc = descriptions](Table& table) { TransactionCalcFields(table, *desc); });
   }
   for (Table* table : {&RemoteTB, &RemoteDescTB, &TrinScratchTB, &DescScratchTB, &CaseTB, &EmpTB,
                        &SimpleTB, &GroupRateTB, &FeeSplitTB, &EmpRateTB, &Tsc2TB, &SysopTB,

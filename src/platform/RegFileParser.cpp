@@ -120,6 +120,9 @@ RegDocument RegDocument::Parse(const std::string& bytes, const std::string& file
     std::string line = TrimBlanks(lines[i]);
     if (line.empty()) continue;
     if (line[0] == ';') {
+      // Carriage returns left at the end (line ends converted twice) would be written back
+      // and lose one on every rewrite: the comment is kept without them.
+      line.erase(line.find_last_not_of(" \t\r") + 1);
       if (current)
         current->entries.push_back(RegEntry{true, "", line});
       else

@@ -7,6 +7,7 @@
 
 #include <filesystem>
 
+#include "platform/RegDocument.h"
 #include "platform/TextEncoding.h"
 #include "support/TempDir.h"
 
@@ -169,6 +170,21 @@ TEST_F(RegistryTest, ValuesOfOtherTypesSurviveWritesAndAreNotText) {
   // Overwriting with text makes it a text value.
   reg.WriteString(Hive::LocalMachine, kHost, "Count", "31");
   EXPECT_EQ(reg.ReadString(Hive::LocalMachine, kHost, "Count"), "31");
+}
+
+// Found by fuzzing: a comment that ended in stray carriage returns changed on every rewrite.
+TEST(RegDocumentTest, CommentsAreWrittenBackAsReadThroughRewrites) {
+  const std::string text =
+      "Windows Registry Editor Version 5.00\r\n"
+      "; before the keys \r\r\r\n"
+      "[HKEY_LOCAL_MACHINE\\Software\\Verrin]\r\n"
+      ";\r\r\n"
+      "; a\rnote \t\r\r\n"
+      "\"WSID\"=\"01\"\r\n";
+  const std::string once = RegDocument::Parse(text, "x.reg").Serialize();
+  EXPECT_EQ(RegDocument::Parse(once, "x.reg").Serialize(), once);
+  for (const char* kept : {"\n; before the keys\n", "\n;\n", "\n; a\rnote\n"})
+    EXPECT_NE(once.find(kept), std::string::npos) << kept << " in\n" << once;
 }
 
 TEST_F(RegistryTest, ReadsUtf16FileWithCrlfAndRewritesItAsUtf8) {

@@ -474,23 +474,6 @@ TEST_F(RejectReportTest, OnTheVirtualPdfPrinter) {
   EXPECT_EQ(printed, expected);
 }
 
-// Jobs on a canvas with a planted failure; the canvas stays for the test to look at.
-class FaultyPrinters : public Printers {
- public:
-  std::vector<std::string> Names() override { return {"Ink"}; }
-  std::string DefaultName() override { return "Ink"; }
-  std::unique_ptr<PrinterCanvas> StartJob(const std::string&, const PrintJobOptions&) override {
-    auto canvas = std::make_unique<RecordingCanvas>();
-    canvas->refuseFonts = refuseFonts;
-    if (failOnText > 0) canvas->FailOnText(failOnText, "Paper jam");
-    last = canvas.get();
-    return canvas;
-  }
-  bool refuseFonts = false;
-  int failOnText = 0;
-  RecordingCanvas* last = nullptr;
-};
-
 TEST_F(RejectReportTest, PrinterFailures) {
   const auto rows = TwoBatches();
   choices.PrintDest = kPrintToPrinter;
@@ -498,7 +481,9 @@ TEST_F(RejectReportTest, PrinterFailures) {
   const std::string failed =
       "Marrowfield was unable to complete printing the Remote Processing Reject report.\r\r"
       "The following error was encountered:\r\r";
-  FaultyPrinters faulty;
+  // The printers keep every job's canvas, so it can be looked at after the report let go of it.
+  RecordingPrinters faulty({"Ink"}, "Ink");
+  faulty.failMessage = "Paper jam";
   list.Build(faulty, ui);
   const auto print = [&] {
     RejectReport report(ctx, {rejectTB, rejectDescTB, opener}, choices, asker, list, faulty);
@@ -509,8 +494,8 @@ TEST_F(RejectReportTest, PrinterFailures) {
   faulty.failOnText = 12;
   ui.ExpectShow(MessageKind::Error, failed + "Paper jam" + kContactLine);
   EXPECT_TRUE(print());
-  EXPECT_EQ(faulty.last->Texts().size(), 11u);
-  EXPECT_TRUE(faulty.last->Ended());
+  EXPECT_EQ(faulty.LastCanvas()->Texts().size(), 11u);
+  EXPECT_TRUE(faulty.LastCanvas()->Ended());
   EXPECT_FALSE(rejectTB.Active());
 
   // A font the printer cannot select is announced, and the printing goes on.
@@ -519,7 +504,7 @@ TEST_F(RejectReportTest, PrinterFailures) {
   ui.ExpectShow(MessageKind::Plain, "Select object failed");
   EXPECT_TRUE(print());
   const auto lines = TwoBatchReport();
-  EXPECT_EQ(faulty.last->Texts().size(),  // empty lines are not drawn
+  EXPECT_EQ(faulty.LastCanvas()->Texts().size(),  // empty lines are not drawn
             lines.size() - std::count(lines.begin(), lines.end(), ""));
 
   // A printer that refuses the job.

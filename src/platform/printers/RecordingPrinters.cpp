@@ -1,6 +1,7 @@
 #include "platform/printers/RecordingPrinters.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace upfold {
 
@@ -35,8 +36,10 @@ std::unique_ptr<PrinterCanvas> RecordingPrinters::StartJob(const std::string& pr
   if (std::find(names_.begin(), names_.end(), printerName) == names_.end()) {
     throw PrinterError("The printer " + printerName + " is not installed.");
   }
-  jobs_.push_back(
-      {printerName, options, std::make_unique<RecordingCanvas>(pageWidth, pageHeight, resolution)});
+  auto canvas = std::make_unique<RecordingCanvas>(pageWidth, pageHeight, resolution);
+  canvas->refuseFonts = refuseFonts;
+  if (failOnText > 0) canvas->FailOnText(failOnText, failMessage);
+  jobs_.push_back({printerName, options, std::move(canvas)});
   return std::make_unique<JobCanvas>(*jobs_.back().canvas);
 }
 

@@ -38,6 +38,11 @@ class RecordingPrinters final : public Printers {
   int resolution = 600;
   // When set, StartJob throws PrinterError with this text.
   std::string refuseJobs;
+  // Planted failures for the canvases of later jobs (RecordingCanvas::refuseFonts and
+  // FailOnText); failOnText 0 plants none.
+  bool refuseFonts = false;
+  int failOnText = 0;
+  std::string failMessage;
 
  private:
   std::vector<std::string> names_;
