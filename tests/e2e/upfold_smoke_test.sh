@@ -7,7 +7,7 @@
 set -euo pipefail
 
 if [[ "${1:-}" != --inside-x ]]; then
-  exec xvfb-run -a -s "-nolisten tcp" bash "$0" --inside-x
+  exec xvfb-run -a -n $((100 + RANDOM % 800)) -s "-nolisten tcp" bash "$0" --inside-x
 fi
 
 program="${UPFOLD_BINARY_DIR:?UPFOLD_BINARY_DIR is not set}/src/upfold"
