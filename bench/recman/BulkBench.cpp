@@ -125,16 +125,16 @@ std::string RawKey(const upfold::KeySpec& key, const std::string& record) {
   return raw;
 }
 
-void RunBare(const std::vector<std::string>& records, const FileSpec& spec, const std::string& path,
-             Times& best) {
+void RunBare(const std::vector<std::string>& records, const FileSpec& fileSpec,
+             const std::string& path, Times& best) {
   std::filesystem::remove(path);
-  Check(DataFile::Create(path, spec) == RmStatus::Success, "create bare");  // the same schema
+  Check(DataFile::Create(path, fileSpec) == RmStatus::Success, "create bare");  // the same schema
   sqlite3* db = nullptr;
   Check(sqlite3_open(path.c_str(), &db) == SQLITE_OK, "open bare");
   Check(upfold::ApplyStorageSettings(db) == SQLITE_OK, "settings");
   std::string sql = "INSERT INTO rm_record(data";
   std::string values = "?1";
-  for (std::size_t k = 0; k < spec.keys.size(); ++k) {
+  for (std::size_t k = 0; k < fileSpec.keys.size(); ++k) {
     sql += ", k" + std::to_string(k);
     values += ", ?" + std::to_string(k + 2);
   }
@@ -145,12 +145,13 @@ void RunBare(const std::vector<std::string>& records, const FileSpec& spec, cons
   Stopwatch watch;
   Check(sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK, "begin");
   std::uint32_t id = 0;
-  std::vector<std::string> keys(spec.keys.size());
+  std::vector<std::string> keys(fileSpec.keys.size());
   for (const std::string& record : records) {
     ++id;
     keys[0] = {static_cast<char>(id >> 24), static_cast<char>(id >> 16), static_cast<char>(id >> 8),
                static_cast<char>(id)};
-    for (std::size_t k = 1; k < spec.keys.size(); ++k) keys[k] = RawKey(spec.keys[k], record);
+    for (std::size_t k = 1; k < fileSpec.keys.size(); ++k)
+      keys[k] = RawKey(fileSpec.keys[k], record);
     sqlite3_bind_blob(insert, 1, record.data(), static_cast<int>(record.size()), SQLITE_STATIC);
     for (std::size_t k = 0; k < keys.size(); ++k)
       sqlite3_bind_blob(insert, static_cast<int>(k + 2), keys[k].data(),
@@ -201,7 +202,7 @@ int RunBulkBench(int argc, char** argv) {
   gFolder = folder;
 
   const upfold::Layout& layout = *upfold::FindLayout(kLayout);
-  const FileSpec spec = upfold::FileSpecFor(layout);
+  const FileSpec fileSpec = upfold::FileSpecFor(layout);
   const std::string input = folder + "/input.jsonl";
   std::vector<std::string> bareRecords;
   bareRecords.reserve(static_cast<std::size_t>(records));
@@ -222,7 +223,7 @@ int RunBulkBench(int argc, char** argv) {
   Times ours, bare;
   for (int round = 0; round < kRounds; ++round) {
     RunOurs(input, folder + "/ours.dat", records, ours);
-    RunBare(bareRecords, spec, folder + "/bare.dat", bare);
+    RunBare(bareRecords, fileSpec, folder + "/bare.dat", bare);
   }
   std::filesystem::remove_all(folder);
 
