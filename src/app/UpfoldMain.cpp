@@ -9,7 +9,6 @@
 #include "app/MainView.h"
 #include "app/OfficeCheck.h"
 #include "app/RegReader.h"
-#include "app/WindowCreated.h"
 #include "data/BatchFileNames.h"
 #include "data/Ui.h"
 #include "platform/DosFs.h"
@@ -99,7 +98,7 @@ bool UpfoldMain::Create() {
   SetKvxInterrupt(false);
   GetDefaultPathFromReg();
   if (hooks.markDeletionWindows) hooks.markDeletionWindows();
-  SetWindowCreated();
+  created_ = true;
   return !terminate_;
 }
 
@@ -116,8 +115,8 @@ void UpfoldMain::Activate() {
     hooks.pointHostBatchTables(HostBatchPath(values_.DataPath, values_.WSID) + ";RES:Batch",
                                HostDescPath(values_.DataPath, values_.WSID) + ";RES:TrDesc");
   }
-  if (WindowCreated()) {
-    ClearWindowCreated();
+  if (created_ && !activated_) {
+    activated_ = true;
     if (values_.Param(6) == "X") Run(MainCommand::Process);
   }
 }

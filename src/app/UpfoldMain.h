@@ -75,6 +75,8 @@ class UpfoldMain {
   // the configuration could not be read (after a message; the remaining steps ran).
   bool Create();
   bool TerminateRequested() const { return terminate_; }
+  // Every creation step ran (Create returned true, or it ended at the configuration).
+  bool Created() const { return created_; }
   // The window is shown for the first time.
   void Shown();
   // Every activation of the main window; the first one may start the import (parameter 6).
@@ -118,6 +120,8 @@ class UpfoldMain {
   std::map<MainCommand, std::function<void()>> handlers_;
   bool terminate_ = false;
   bool kvxInterrupt_ = false;
+  bool created_ = false;  // every creation step ran; set as the last of them
+  bool activated_ = false;
 };
 
 }  // namespace upfold

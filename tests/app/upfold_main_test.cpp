@@ -10,7 +10,6 @@
 #include "app/LaunchCheck.h"
 #include "app/MainView.h"
 #include "app/UpfoldMain.h"
-#include "app/WindowCreated.h"
 #include "data/Ui.h"
 #include "platform/Registry.h"
 #include "support/NullMainView.h"
@@ -54,7 +53,6 @@ class UpfoldMainTest : public ::testing::Test {
  protected:
   // The office: a registry naming an existing data directory.
   void SetUp() override {
-    ClearWindowCreated();
     std::filesystem::create_directories(dir / "DATA");
     registry.WriteString(kMachine, kDataPathKey, "H_0", dataPath);
   }
@@ -96,7 +94,7 @@ TEST_F(UpfoldMainTest, RefusedWorkingDateEndsTheProgramBeforeTheRegistryIsTouche
     EXPECT_FALSE(main->Create()) << date;
     EXPECT_TRUE(main->TerminateRequested());
     EXPECT_FALSE(ui.hourglass);
-    EXPECT_FALSE(WindowCreated());
+    EXPECT_FALSE(main->Created());
   }
   EXPECT_EQ(reads, 0);
   EXPECT_FALSE(std::filesystem::exists(registryPath));
@@ -134,7 +132,7 @@ TEST_F(UpfoldMainTest, WithoutARegistryFileOrDataDirectoryTheProgramDoesNotStart
     auto main = Make(ui, kGood);
     EXPECT_FALSE(main->Create());
     EXPECT_TRUE(main->TerminateRequested());
-    EXPECT_FALSE(WindowCreated());
+    EXPECT_FALSE(main->Created());
     // Nothing is read, made or written.
     EXPECT_EQ(reads, 0);
     EXPECT_EQ(std::filesystem::exists(registryPath), hadFile);
@@ -150,7 +148,7 @@ TEST_F(UpfoldMainTest, WorkingDateThatIsNoCalendarDateEndsTheProgramWithAClearMe
     auto main = Make(ui, With(1, date));
     EXPECT_FALSE(main->Create()) << date;
     EXPECT_TRUE(main->TerminateRequested());
-    EXPECT_FALSE(WindowCreated());
+    EXPECT_FALSE(main->Created());
   }
   EXPECT_EQ(reads, 0);
 }
@@ -195,7 +193,7 @@ TEST_F(UpfoldMainTest, CreationKeepsTheParametersItIsGiven) {
   EXPECT_EQ(main->Values().DiagnosticSwitch, "R");
   EXPECT_EQ(main->Values().ProductName, "Marrowfield Pro");
   EXPECT_EQ(main->Values().Param(1), "250315");
-  EXPECT_TRUE(WindowCreated());
+  EXPECT_TRUE(main->Created());
 }
 
 TEST_F(UpfoldMainTest, DiagnosticSwitchGAnnouncesTheConfigurationReadFirst) {
@@ -228,7 +226,7 @@ TEST_F(UpfoldMainTest, FailedConfigurationIsReportedAndTheRemainingStepsStillRun
   EXPECT_EQ(main->Values().SystemFileDate, "250315");
   EXPECT_TRUE(view.conflicts);
   EXPECT_EQ(main->Values().DefaultRemotePath, "C:\\REMOTE\\");
-  EXPECT_TRUE(WindowCreated());
+  EXPECT_TRUE(main->Created());
 }
 
 TEST_F(UpfoldMainTest, ConflictsItemIsEnabledOnlyByAnUpperCaseY) {
@@ -263,16 +261,13 @@ TEST_F(UpfoldMainTest, ParameterSixXStartsTheImportOnTheFirstActivationOnly) {
     int imports;
   };
   for (const Case& c : {Case{"X", 1}, Case{"x", 0}, Case{"", 0}, Case{"XX", 0}}) {
-    ClearWindowCreated();
     ScriptedUi ui;
     auto main = Make(ui, With(6, c.parameter));
     int imports = 0;
     main->SetHandler(MainCommand::Process, [&] { ++imports; });
     ASSERT_TRUE(main->Create());
     main->Activate();
-    // A dialog opened and closed in between, as every dialog handles the flag.
-    SetWindowCreated();
-    ClearWindowCreated();
+    // Later activations (after a dialog closed, say) never start it again.
     main->Activate();
     main->Activate();
     EXPECT_EQ(imports, c.imports) << "parameter '" << c.parameter << "'";

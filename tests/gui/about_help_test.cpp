@@ -9,8 +9,8 @@
 #include <QTextDocument>
 
 #include "app/RunValues.h"
-#include "app/WindowCreated.h"
 #include "app/ui/AboutF.h"
+#include "app/ui/CreatedWindow.h"
 #include "app/ui/HelpF.h"
 #include "app/ui/OpenDialog.h"
 #include "support/gui/MainWindowHarness.h"
@@ -35,9 +35,8 @@ QString LabelText(const QWidget& window, const char* name) {
 }
 
 TEST(AboutWindow, ShowsProductDataPathAndWorkstation) {
-  ClearWindowCreated();
   AboutF about(AboutValues(), nullptr);
-  EXPECT_TRUE(WindowCreated());
+  EXPECT_TRUE(about.WindowCreated());
   EXPECT_EQ(about.windowTitle(), QString::fromUtf8("Marrowfield \u00c9lan"));
   EXPECT_EQ(LabelText(about, "ProductLabel"), QString::fromUtf8("Marrowfield \u00c9lan"));
   EXPECT_EQ(LabelText(about, "ProgramLabel"), "Import Remote");
@@ -51,26 +50,27 @@ TEST(AboutWindow, OpensModallyFromTheHelpMenuWithTheArrowCursor) {
   w.ui.hourglass = true;
 
   test::ModalScript script;
-  bool flagClearedWhenShown = false;
+  bool createdWhenShown = false;
   script.Then([&](QWidget* dialog) {
-    EXPECT_NE(qobject_cast<AboutF*>(dialog), nullptr);
-    flagClearedWhenShown = !WindowCreated();
+    const auto* about = qobject_cast<AboutF*>(dialog);
+    ASSERT_NE(about, nullptr);
+    createdWhenShown = about->WindowCreated();
     EXPECT_FALSE(w.ui.hourglass);
     qobject_cast<QDialog*>(dialog)->accept();
   });
   w.Find<QAction>("About1")->trigger();
   EXPECT_EQ(script.Seen(), 1);
-  EXPECT_TRUE(flagClearedWhenShown);
+  EXPECT_TRUE(createdWhenShown);
   EXPECT_FALSE(w.ui.hourglass);
 }
 
 // A dialog whose creation stops before its last step.
-class UnfinishedDialog : public QDialog {
+class UnfinishedDialog : public QDialog, public CreatedWindow {
  public:
   UnfinishedDialog() = default;
 };
 
-class FinishedDialog : public QDialog {
+class FinishedDialog : public QDialog, public CreatedWindow {
  public:
   FinishedDialog() { SetWindowCreated(); }
 };
@@ -79,7 +79,7 @@ TEST(OpenDialog, ShowsOnlyDialogsWhoseCreationCompletedAndEndsWithTheArrow) {
   test::ScriptedUi ui;
   {
     test::ModalScript script;  // any modal window would fail the test
-    SetWindowCreated();        // left over from elsewhere: must not count
+    FinishedDialog other;      // another window's mark must not count
     bool hourglassWhileCreating = false;
     OpenDialog(ui, true, [&] {
       hourglassWhileCreating = ui.hourglass;
@@ -88,6 +88,8 @@ TEST(OpenDialog, ShowsOnlyDialogsWhoseCreationCompletedAndEndsWithTheArrow) {
     EXPECT_TRUE(hourglassWhileCreating);
     EXPECT_FALSE(ui.hourglass);
     OpenDialog(ui, true, [] { return nullptr; });
+    // A dialog that keeps no mark at all is taken as unfinished.
+    OpenDialog(ui, true, [] { return std::make_unique<QDialog>(); });
   }
   test::ModalScript script;
   script.Then([](QWidget* dialog) { qobject_cast<QDialog*>(dialog)->reject(); });

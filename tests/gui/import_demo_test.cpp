@@ -288,7 +288,7 @@ TEST_F(ImportDemoTest, ImportsTheThreeBatchesAndShowsTheirResults) {
   pausingUi->onPause = [&] {
     if (closeTried || results == nullptr || results->RunFinished()) return;
     closeTried = true;
-    runningSeen = VantroF::ImportRunning();
+    runningSeen = importWindow->ImportRunning();
     for (int col = 0; col < 5; ++col) firstBatchMidway[col] = results->FileCell(col, 1);
     results->reject();
     results->close();
@@ -298,7 +298,7 @@ TEST_F(ImportDemoTest, ImportsTheThreeBatchesAndShowsTheirResults) {
   EXPECT_TRUE(closeTried);
   EXPECT_TRUE(stayed);
   EXPECT_TRUE(runningSeen);
-  EXPECT_FALSE(VantroF::ImportRunning());
+  EXPECT_FALSE(importWindow->ImportRunning());
   EXPECT_EQ(firstBatchMidway,
             (std::array<std::string, 5>{"C:\\REMOTE\\TRIN12.RME", "18", "0", "", ""}));
 
@@ -423,7 +423,7 @@ TEST_F(ImportDemoTest, AFailureTheRunDoesNotCatchEndsTheRunNotTheProgram) {
 
   EXPECT_TRUE(thrown);
   EXPECT_TRUE(shown.okVisible);
-  EXPECT_FALSE(VantroF::ImportRunning());
+  EXPECT_FALSE(importWindow->ImportRunning());
   EXPECT_FALSE(h.ui.hourglass);
   EXPECT_TRUE(dosFs->FileExists("C:\\REMOTE\\TRIN12.RME"));
   EXPECT_FALSE(dm->TrinScratchTB.Active());
@@ -452,7 +452,7 @@ TEST_F(ImportDemoTest, AFileTheProgramCannotDoWithoutEndsItInOrder) {
 
   EXPECT_EQ(programEnds, 1);
   EXPECT_TRUE(windowGoneFirst);
-  EXPECT_FALSE(VantroF::ImportRunning());
+  EXPECT_FALSE(importWindow->ImportRunning());
   EXPECT_FALSE(h.ui.hourglass);
   EXPECT_FALSE(dm->RejectFileTB.Active());
 }

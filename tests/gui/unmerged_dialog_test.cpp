@@ -11,7 +11,6 @@
 #include <filesystem>
 
 #include "app/AppContext.h"
-#include "app/WindowCreated.h"
 #include "merge/ui/UnMergedF.h"
 #include "platform/Clock.h"
 #include "print/HostFixture.h"
@@ -27,7 +26,6 @@ class UnMergedWindow : public HostFixture {
     values.WSID = "01";
     dir.Write("c/MFW/DATA/Trin01.s", "batch");
     dir.Write("c/MFW/DATA/Desc01.s", "descriptions");
-    ClearWindowCreated();
     window = std::make_unique<UnMergedF>(ctx, "Batch one  ", "03/10/2005", nullptr);
   }
   QString Text(const char* name) {
@@ -55,7 +53,7 @@ class UnMergedWindow : public HostFixture {
 };
 
 TEST_F(UnMergedWindow, ShowsTheBatchWithNoOptionChosenAndThePrintOnlyOptionDisabled) {
-  EXPECT_TRUE(WindowCreated());
+  EXPECT_TRUE(window->WindowCreated());
   window->show();
   EXPECT_EQ(Text("Panel5"), "Data path: C:\\MFW\\DATA");
   EXPECT_EQ(Text("UnmergedM"),

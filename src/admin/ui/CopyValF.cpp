@@ -13,7 +13,6 @@
 
 #include "admin/ui/GuardedHandler.h"
 #include "app/AppContext.h"
-#include "app/WindowCreated.h"
 #include "app/ui/QtUi.h"
 
 namespace upfold {
@@ -118,14 +117,6 @@ void CopyValF::showEvent(QShowEvent* event) {
     Refresh();
     drives_->setFocus();
   }
-}
-
-bool CopyValF::event(QEvent* event) {
-  if (event->type() == QEvent::WindowActivate && !activated_) {
-    activated_ = true;
-    ClearWindowCreated();
-  }
-  return QDialog::event(event);
 }
 
 void CopyValF::Refresh() {

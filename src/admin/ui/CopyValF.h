@@ -9,6 +9,7 @@
 #include <functional>
 
 #include "admin/CopyVal.h"
+#include "app/ui/CreatedWindow.h"
 
 class QComboBox;
 class QLabel;
@@ -20,11 +21,11 @@ namespace upfold {
 struct AppContext;
 class ProcessLauncher;
 
-class CopyValF : public QDialog {
+class CopyValF : public QDialog, public CreatedWindow {
   Q_OBJECT
 
  public:
-  // Sets the window-created flag as its last step. ctx and launcher must outlive the dialog.
+  // Sets its window-created mark as its last step. ctx and launcher must outlive the dialog.
   CopyValF(AppContext& ctx, ProcessLauncher& launcher, std::function<bool()> terminating,
            QWidget* parent);
 
@@ -36,7 +37,6 @@ class CopyValF : public QDialog {
 
  protected:
   void showEvent(QShowEvent* event) override;
-  bool event(QEvent* event) override;
 
  private:
   void Refresh();
@@ -49,7 +49,6 @@ class CopyValF : public QDialog {
   QListWidget* files_ = nullptr;
   QLabel* panel5_ = nullptr;
   QLabel* panel6_ = nullptr;
-  bool activated_ = false;
   bool refreshing_ = false;
 };
 

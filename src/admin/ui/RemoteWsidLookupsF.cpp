@@ -18,7 +18,6 @@
 
 #include "admin/ui/GuardedHandler.h"
 #include "app/AppContext.h"
-#include "app/WindowCreated.h"
 #include "app/ui/QtUi.h"
 
 namespace upfold {
@@ -178,7 +177,6 @@ RemoteWsidLookupsF::RemoteWsidLookupsF(AppContext& ctx, VantroDM& dm, int& selec
 bool RemoteWsidLookupsF::event(QEvent* event) {
   if (event->type() == QEvent::WindowActivate && !activated_) {
     activated_ = true;
-    ClearWindowCreated();
     // After the activation itself, so that its questions open over a window that is there.
     QTimer::singleShot(0, this, [this] { FormActivate(); });
   }

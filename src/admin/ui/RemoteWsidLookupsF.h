@@ -8,6 +8,7 @@
 #include <QDialog>
 
 #include "admin/RemoteWsidLookups.h"
+#include "app/ui/CreatedWindow.h"
 
 class QComboBox;
 class QLabel;
@@ -22,11 +23,11 @@ namespace upfold {
 struct AppContext;
 class VantroDM;
 
-class RemoteWsidLookupsF : public QDialog {
+class RemoteWsidLookupsF : public QDialog, public CreatedWindow {
   Q_OBJECT
 
  public:
-  // Sets the window-created flag as its last step. Everything must outlive the window;
+  // Sets its window-created mark as its last step. Everything must outlive the window;
   // selectedRow is the run's selected row.
   RemoteWsidLookupsF(AppContext& ctx, VantroDM& dm, int& selectedRow, QWidget* parent);
 

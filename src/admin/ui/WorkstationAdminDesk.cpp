@@ -36,7 +36,7 @@ void WorkstationAdminDesk::RemoteWSIDlookups1Click() {
 }
 
 void WorkstationAdminDesk::Remoteconflicts1Click() {
-  // Made, shown and freed without looking at the window-created flag.
+  // Made, shown and freed without looking at its window-created mark.
   RmConCkF window(ctx_, conflictsSelectedRow_, parent_);
   window.exec();
 }

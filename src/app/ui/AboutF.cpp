@@ -7,7 +7,6 @@
 
 #include "app/RunValues.h"
 #include "app/UpfoldMain.h"
-#include "app/WindowCreated.h"
 #include "app/ui/QtUi.h"
 
 namespace upfold {
@@ -50,14 +49,6 @@ AboutF::AboutF(const RunValues& values, QWidget* parent) : QDialog(parent) {
   layout->setSizeConstraint(QLayout::SetFixedSize);
 
   SetWindowCreated();
-}
-
-void AboutF::showEvent(QShowEvent* event) {
-  QDialog::showEvent(event);
-  if (!activated_) {
-    activated_ = true;
-    ClearWindowCreated();
-  }
 }
 
 }  // namespace upfold

@@ -4,22 +4,18 @@
 
 #include <QDialog>
 
+#include "app/ui/CreatedWindow.h"
+
 namespace upfold {
 
 struct RunValues;
 
-class AboutF : public QDialog {
+class AboutF : public QDialog, public CreatedWindow {
   Q_OBJECT
 
  public:
-  // Sets the window-created flag as its last step.
+  // Sets its window-created mark as its last step.
   AboutF(const RunValues& values, QWidget* parent);
-
- protected:
-  void showEvent(QShowEvent* event) override;
-
- private:
-  bool activated_ = false;
 };
 
 }  // namespace upfold

@@ -13,6 +13,7 @@
 #include <clocale>
 #include <csignal>
 #include <cstdio>
+#include <functional>
 #include <string_view>
 
 #include "admin/DelImpB.h"
@@ -91,10 +92,11 @@ void OnTerminateSignal(int) {
 }
 
 // Closes the main window, or ends whatever dialog is open before it is shown; an import that
-// is running finishes first, so that its tables are not closed under it.
-void CloseForTerminate(upfold::UpfoldF& window) {
-  if (upfold::VantroF::ImportRunning()) {
-    QTimer::singleShot(100, &window, [&window] { CloseForTerminate(window); });
+// is running (importRunning says so) finishes first, so that its tables are not closed under it.
+void CloseForTerminate(upfold::UpfoldF& window, const std::function<bool()>& importRunning) {
+  if (importRunning && importRunning()) {
+    QTimer::singleShot(100, &window,
+                       [&window, &importRunning] { CloseForTerminate(window, importRunning); });
     return;
   }
   if (window.isVisible())
@@ -105,14 +107,15 @@ void CloseForTerminate(upfold::UpfoldF& window) {
 
 // SIGTERM and SIGINT close the main window as its Exit command would, so that the closing
 // steps run; before the window is shown they end whatever dialog is open.
-void CloseOnTerminateSignal(QApplication& app, upfold::UpfoldF& window) {
+void CloseOnTerminateSignal(QApplication& app, upfold::UpfoldF& window,
+                            const std::function<bool()>& importRunning) {
   if (::socketpair(AF_UNIX, SOCK_STREAM, 0, terminateSignalPipe) != 0) return;
   auto* notifier = new QSocketNotifier(terminateSignalPipe[0], QSocketNotifier::Read, &app);
-  QObject::connect(notifier, &QSocketNotifier::activated, &window, [&window] {
+  QObject::connect(notifier, &QSocketNotifier::activated, &window, [&window, &importRunning] {
     char byte = 0;
     [[maybe_unused]] const ssize_t got = ::read(terminateSignalPipe[0], &byte, 1);
     terminateRequested = true;
-    CloseForTerminate(window);
+    CloseForTerminate(window, importRunning);
   });
   struct sigaction action {};
   action.sa_handler = OnTerminateSignal;
@@ -153,7 +156,9 @@ int main(int argc, char* argv[]) {
   upfold::UpfoldMain upfold(registry, ui, parameters);
   upfold::UpfoldF window(upfold);
   QObject::connect(&window, &upfold::UpfoldF::Closed, &app, &QCoreApplication::quit);
-  CloseOnTerminateSignal(app, window);
+  // Told by the import window once it exists; the signal may come before.
+  std::function<bool()> importRunning;
+  CloseOnTerminateSignal(app, window, importRunning);
 
   if (!upfold.Create() || terminateRequested) return 1;
 
@@ -224,9 +229,11 @@ int main(int argc, char* argv[]) {
   // A file the program cannot do without failed during an import: once the results window
   // has closed its tables, the main window closes as Exit would, and the program ends with 1.
   bool programEnds = false;
-  importWindow.onProgramEnd = [&window, &programEnds] {
+  importRunning = [&importWindow] { return importWindow.ImportRunning(); };
+  importWindow.onProgramEnd = [&window, &programEnds, &importRunning] {
     programEnds = true;
-    QTimer::singleShot(0, &window, [&window] { CloseForTerminate(window); });
+    QTimer::singleShot(0, &window,
+                       [&window, &importRunning] { CloseForTerminate(window, importRunning); });
   };
   upfold::ImportDesk importDesk(
       upfold, context, vantro, window,
@@ -256,5 +263,6 @@ int main(int argc, char* argv[]) {
   upfold.hooks.markDeletionWindows = nullptr;
   upfold.hooks.deleteBackupsFolder = nullptr;
   upfold.SetHandler(upfold::MainCommand::ImportHistory, nullptr);
+  importRunning = nullptr;
   return programEnds ? 1 : status;
 }

@@ -1,6 +1,6 @@
 #include "app/ui/OpenDialog.h"
 
-#include "app/WindowCreated.h"
+#include "app/ui/CreatedWindow.h"
 #include "data/Ui.h"
 
 namespace upfold {
@@ -10,9 +10,10 @@ void OpenDialog(Ui& ui, bool hourglass, const std::function<std::unique_ptr<QDia
     ui.HourglassCursor();
   else
     ui.ArrowCursor();
-  ClearWindowCreated();
   std::unique_ptr<QDialog> dialog = create();
-  if (dialog && WindowCreated()) dialog->exec();
+  // A dialog that keeps no mark is taken as unfinished.
+  const auto* created = dynamic_cast<const CreatedWindow*>(dialog.get());
+  if (created != nullptr && created->WindowCreated()) dialog->exec();
   dialog.reset();
   ui.ArrowCursor();
 }

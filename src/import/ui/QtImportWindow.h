@@ -28,12 +28,15 @@ class QtImportWindow final : public ImportWindow {
   std::function<void()> onProgramEnd;
 
   bool Run(const ImportRequest& request) override;
+  // Whether a run of this window is working now (its window is open and has not finished).
+  bool ImportRunning() const;
 
  private:
   AppContext& ctx_;
   VantroDM& dm_;
   QPointer<QWidget> parent_;
   ReportDevices devices_;
+  VantroF* window_ = nullptr;  // while Run shows it
 };
 
 }  // namespace upfold

@@ -15,7 +15,6 @@
 
 #include "app/AppContext.h"
 #include "app/DateConversions.h"
-#include "app/WindowCreated.h"
 #include "app/ui/QtUi.h"
 #include "data/DirectAccess.h"
 #include "data/FixedText.h"
@@ -50,8 +49,6 @@ constexpr int kSideBySideGap = 10;  // of each budget grid from the window's cen
 
 constexpr qreal kSmallestHeadingPoints = 6;
 constexpr qreal kHeadingPointStep = 0.5;
-
-int runsWorking = 0;
 
 // The width a heading section needs for this text in the header's font and style.
 int HeadingWidth(const QHeaderView* header, const QFont& font, const QString& text) {
@@ -240,14 +237,8 @@ bool VantroF::event(QEvent* event) {
   return QDialog::event(event);
 }
 
-bool VantroF::ImportRunning() {
-  return runsWorking > 0;
-}
-
 void VantroF::FormActivate() {
-  ClearWindowCreated();
   running_ = true;
-  ++runsWorking;
   ctx_.ui.HourglassCursor();
   try {
     results_->Activate();
@@ -258,7 +249,6 @@ void VantroF::FormActivate() {
     // What the run did not catch ends it here, not the program; the window can still close.
     ctx_.ui.Error(std::string(kRunStopped) + "\r\r" + e.what() + kContactLine);
   }
-  --runsWorking;
   running_ = false;
   finished_ = true;
   if (endsProgram_) {

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "app/ui/CreatedWindow.h"
 #include "import/ImportCommand.h"
 #include "import/ResultsRun.h"
 #include "import/RunView.h"
@@ -29,7 +30,7 @@ namespace upfold {
 struct AppContext;
 class VantroDM;
 
-class VantroF : public QDialog, public RunView {
+class VantroF : public QDialog, public CreatedWindow, public RunView {
   Q_OBJECT
 
  public:
@@ -56,8 +57,8 @@ class VantroF : public QDialog, public RunView {
   // The run met a failure that ends the program (a file it cannot do without): the window
   // closed itself after the run, and the program is to end in order, with exit status 1.
   bool EndsProgram() const { return endsProgram_; }
-  // True while a results window's run is working: nothing may close the run's tables then.
-  static bool ImportRunning();
+  // True while this window's run is working: nothing may close the run's tables then.
+  bool Running() const { return running_; }
 
   // RunView
   void SetFileRowCount(int rows) override;

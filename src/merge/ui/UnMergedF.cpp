@@ -13,7 +13,6 @@
 #include <QWheelEvent>
 #include <algorithm>
 
-#include "app/WindowCreated.h"
 #include "app/ui/QtUi.h"
 
 namespace upfold {
@@ -109,14 +108,6 @@ void UnMergedF::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
 }
 
-bool UnMergedF::event(QEvent* event) {
-  if (event->type() == QEvent::WindowActivate && !activated_) {
-    activated_ = true;
-    ClearWindowCreated();
-  }
-  return QDialog::event(event);
-}
-
 void UnMergedF::SetStatus(const std::string& text) {
   if (!text.empty()) panel6_->setText(ToDisplayText(text));
 }
@@ -163,9 +154,8 @@ void UnMergedF::wheelEvent(QWheelEvent* event) {
 
 std::optional<UnMergedOutcome> QtUnMergedDialog::Show(const std::string& batchName,
                                                       const std::string& batchDate) {
-  ClearWindowCreated();
   UnMergedF dialog(ctx_, batchName, batchDate, parent_);
-  if (!WindowCreated()) return std::nullopt;
+  if (!dialog.WindowCreated()) return std::nullopt;
   dialog.exec();
   return dialog.Outcome();
 }

@@ -10,6 +10,7 @@
 #include <QDialog>
 #include <optional>
 
+#include "app/ui/CreatedWindow.h"
 #include "merge/UnMerged.h"
 
 class QAbstractButton;
@@ -20,13 +21,13 @@ namespace upfold {
 
 struct AppContext;
 
-class UnMergedF : public QDialog {
+class UnMergedF : public QDialog, public CreatedWindow {
   Q_OBJECT
 
  public:
   static constexpr const char* kCaption = "Unmerged Batch";
 
-  // Sets the window-created flag as its last step. ctx must outlive the dialog.
+  // Sets its window-created mark as its last step. ctx must outlive the dialog.
   UnMergedF(AppContext& ctx, const std::string& batchName, const std::string& batchDate,
             QWidget* parent);
 
@@ -40,7 +41,6 @@ class UnMergedF : public QDialog {
 
  protected:
   void showEvent(QShowEvent* event) override;
-  bool event(QEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   void wheelEvent(QWheelEvent* event) override;
 
@@ -54,7 +54,6 @@ class UnMergedF : public QDialog {
   QLabel* panel6_ = nullptr;
   QAbstractButton* ok_ = nullptr;
   bool closing_ = false;
-  bool activated_ = false;
 };
 
 // The dialog as the host batch check opens it: made for one showing, modal, freed after.

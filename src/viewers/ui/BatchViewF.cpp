@@ -14,7 +14,6 @@
 #include <QVBoxLayout>
 
 #include "app/AppContext.h"
-#include "app/WindowCreated.h"
 #include "app/ui/QtUi.h"
 #include "data/Ui.h"
 #include "viewers/ui/BatchRowsModel.h"
@@ -214,7 +213,6 @@ int BatchViewF::CurrentRow() const {
 bool BatchViewF::event(QEvent* event) {
   if (event->type() == QEvent::WindowActivate && !activated_) {
     activated_ = true;
-    ClearWindowCreated();
     // After the activation has been handled: the choice opens dialogs and message boxes.
     QTimer::singleShot(0, this, [this] { Apply(viewer_.FirstActivation()); });
   }

@@ -12,6 +12,7 @@
 #include <array>
 #include <memory>
 
+#include "app/ui/CreatedWindow.h"
 #include "viewers/BatchViewer.h"
 
 class QFrame;
@@ -35,11 +36,11 @@ struct ViewerNames {
   const char* navigator;
 };
 
-class BatchViewF : public QDialog {
+class BatchViewF : public QDialog, public CreatedWindow {
   Q_OBJECT
 
  public:
-  // Sets the window-created flag as its last step. Everything given must outlive the window.
+  // Sets its window-created mark as its last step. Everything given must outlive the window.
   BatchViewF(AppContext& ctx, VantroDM& dm, const ViewerKind& kind, const ViewerNames& names,
              std::string startDir, QWidget* parent);
   ~BatchViewF() override;

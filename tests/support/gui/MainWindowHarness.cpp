@@ -5,13 +5,11 @@
 #include <filesystem>
 
 #include "app/HostRegistry.h"
-#include "app/WindowCreated.h"
 
 namespace upfold::test {
 
 MainWindowHarness::MainWindowHarness(const std::array<std::string, 6>& parameters, bool create)
     : main(registry, ui, parameters), window(main) {
-  ClearWindowCreated();
   // The office the program refuses to start without: C:\MFW\DATA, named by H_0.
   std::filesystem::create_directories(dir / "c/MFW/DATA");
   registry.WriteString(Hive::LocalMachine,
@@ -25,9 +23,7 @@ MainWindowHarness::MainWindowHarness(const std::array<std::string, 6>& parameter
   if (create) created = main.Create();
 }
 
-MainWindowHarness::~MainWindowHarness() {
-  ClearWindowCreated();
-}
+MainWindowHarness::~MainWindowHarness() = default;
 
 void MainWindowHarness::NoControl(const char* name) {
   ADD_FAILURE() << "no control " << name;
