@@ -13,6 +13,11 @@ enum class MessageKind { Plain, Information, Warning, Error, Question };
 
 enum class Answer { Yes, No, Cancel };
 
+// The lower-case name of a kind ("error") and the button's caption of an answer ("Yes"), as
+// a transcript of the messages writes them.
+const char* MessageKindName(MessageKind kind);
+const char* AnswerName(Answer answer);
+
 // The buttons of a question. YesNoDefaultNo is the Yes/No box of a question whose Yes deletes,
 // erases or undoes: No has the focus, so a stray Enter keeps the data.
 enum class Buttons { YesNo, YesNoCancel, YesNoDefaultNo };

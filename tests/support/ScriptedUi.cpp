@@ -4,22 +4,6 @@
 
 namespace upfold::test {
 
-const char* KindName(MessageKind kind) {
-  switch (kind) {
-    case MessageKind::Plain:
-      return "plain";
-    case MessageKind::Information:
-      return "information";
-    case MessageKind::Warning:
-      return "warning";
-    case MessageKind::Error:
-      return "error";
-    case MessageKind::Question:
-      return "question";
-  }
-  return "?";
-}
-
 namespace {
 // Carriage returns shown as \r so that failure output stays on one line per message.
 std::string Visible(const std::string& text) {
@@ -31,7 +15,8 @@ std::string Visible(const std::string& text) {
 
 ScriptedUi::~ScriptedUi() {
   for (const Step& s : steps_)
-    ADD_FAILURE() << "expected but never shown: [" << KindName(s.kind) << "] " << Visible(s.text);
+    ADD_FAILURE() << "expected but never shown: [" << MessageKindName(s.kind) << "] "
+                  << Visible(s.text);
 }
 
 void ScriptedUi::ExpectShow(MessageKind kind, std::string text) {
@@ -51,11 +36,11 @@ void ScriptedUi::ExpectOpenFiles(std::vector<std::string> dosPaths) {
 void ScriptedUi::Show(MessageKind kind, const std::string& text) {
   if (steps_.empty() || steps_.front().type != StepType::Show || steps_.front().kind != kind ||
       steps_.front().text != text) {
-    ADD_FAILURE() << "unexpected message: [" << KindName(kind) << "] " << Visible(text)
+    ADD_FAILURE() << "unexpected message: [" << MessageKindName(kind) << "] " << Visible(text)
                   << (steps_.empty()
                           ? std::string("\n  (nothing more expected)")
-                          : "\n  expected: [" + std::string(KindName(steps_.front().kind)) + "] " +
-                                Visible(steps_.front().text));
+                          : "\n  expected: [" + std::string(MessageKindName(steps_.front().kind)) +
+                                "] " + Visible(steps_.front().text));
     return;
   }
   steps_.pop_front();
@@ -64,11 +49,11 @@ void ScriptedUi::Show(MessageKind kind, const std::string& text) {
 Answer ScriptedUi::Ask(MessageKind kind, const std::string& text, Buttons buttons) {
   if (steps_.empty() || steps_.front().type != StepType::Ask || steps_.front().kind != kind ||
       steps_.front().text != text) {
-    ADD_FAILURE() << "unexpected question: [" << KindName(kind) << "] " << Visible(text)
+    ADD_FAILURE() << "unexpected question: [" << MessageKindName(kind) << "] " << Visible(text)
                   << (steps_.empty()
                           ? std::string("\n  (nothing more expected)")
-                          : "\n  expected: [" + std::string(KindName(steps_.front().kind)) + "] " +
-                                Visible(steps_.front().text));
+                          : "\n  expected: [" + std::string(MessageKindName(steps_.front().kind)) +
+                                "] " + Visible(steps_.front().text));
     return Answer::No;
   }
   const Step& step = steps_.front();

@@ -47,7 +47,4 @@ class ScriptedUi : public Ui {
   std::deque<Step> steps_;
 };
 
-// Readable form of a message kind, for failure messages ("error", "question", ...).
-const char* KindName(MessageKind kind);
-
 }  // namespace upfold::test

@@ -4,40 +4,8 @@
 
 namespace upfold {
 
-namespace {
-
-const char* KindName(MessageKind kind) {
-  switch (kind) {
-    case MessageKind::Plain:
-      return "plain";
-    case MessageKind::Information:
-      return "information";
-    case MessageKind::Warning:
-      return "warning";
-    case MessageKind::Error:
-      return "error";
-    case MessageKind::Question:
-      return "question";
-  }
-  return "plain";
-}
-
-const char* AnswerName(Answer answer) {
-  switch (answer) {
-    case Answer::Yes:
-      return "Yes";
-    case Answer::No:
-      return "No";
-    case Answer::Cancel:
-      return "Cancel";
-  }
-  return "No";
-}
-
-}  // namespace
-
 std::string HeadlessUi::Entry(MessageKind kind, const std::string& text) {
-  std::string entry = std::string("[") + KindName(kind) + "] ";
+  std::string entry = std::string("[") + MessageKindName(kind) + "] ";
   const std::string utf8 = Cp1252ToUtf8(text);
   for (std::size_t i = 0; i < utf8.size(); ++i) {
     // "\r\n" is one line break, as a lone "\r" or "\n" is.

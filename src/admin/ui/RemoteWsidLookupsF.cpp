@@ -22,23 +22,11 @@
 
 namespace upfold {
 
-namespace {
-
-QPushButton* Button(const char* name, const char* caption, QWidget* parent) {
-  auto* button = new QPushButton(QString::fromLatin1(caption), parent);
-  button->setObjectName(name);
-  button->setAutoDefault(false);
-  return button;
-}
-
-}  // namespace
-
 RemoteWsidLookupsF::RemoteWsidLookupsF(AppContext& ctx, VantroDM& dm, int& selectedRow,
                                        QWidget* parent)
-    : QDialog(parent), ctx_(ctx), logic_(ctx, dm, selectedRow) {
+    : WsidListF(ctx, parent), logic_(ctx, dm, selectedRow) {
   setObjectName("RemoteWsidLookupsF");
   setWindowTitle(QString::fromLatin1(RemoteWsidLookups::kCaption));
-  setModal(true);
   // A navy window with purple panels and white text.
   setStyleSheet(
       "QDialog#RemoteWsidLookupsF { background: #000080; }"
@@ -46,28 +34,12 @@ RemoteWsidLookupsF::RemoteWsidLookupsF(AppContext& ctx, VantroDM& dm, int& selec
       "QFrame#Panel2 QLabel, QFrame#Panel2 QRadioButton { color: white; }");
 
   auto* layout = new QVBoxLayout(this);
-  auto* bar = new QFrame(this);
-  bar->setObjectName("Panel3");
-  auto* barLayout = new QHBoxLayout(bar);
-  QPushButton* add = Button("AddBB", "Add ", bar);
-  QPushButton* del = Button("DeleteBB", "Delete", bar);
-  save_ = Button("SaveBB", "Save", bar);
-  save_->setEnabled(false);
-  QPushButton* exit = Button("ExitBB", "Exit", bar);
-  for (QPushButton* b : {add, del, save_, exit}) barLayout->addWidget(b);
-  barLayout->addStretch();
-  layout->addWidget(bar);
+  const ButtonBar bar = MakeButtonBar();
+  static_cast<QHBoxLayout*>(bar.panel->layout())->addStretch();
+  layout->addWidget(bar.panel);
 
-  grid_ = new QTableWidget(RemoteWsidLookups::kFirstRows - 1, 3, this);
-  grid_->setObjectName("StringGrid1");
-  grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
-  grid_->setSelectionMode(QAbstractItemView::SingleSelection);
-  grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  MakeGrid(RemoteWsidLookups::kFirstRows - 1, {91, 99, 238});
   grid_->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
-  grid_->setColumnWidth(0, 91);
-  grid_->setColumnWidth(1, 99);
-  grid_->setColumnWidth(2, 238);
-  grid_->verticalHeader()->hide();
   grid_->setHorizontalHeaderLabels({"", "", ""});
   grid_->setMinimumWidth(91 + 99 + 238 + 2 * grid_->frameWidth() + 20);
   layout->addWidget(grid_);
@@ -83,16 +55,7 @@ RemoteWsidLookupsF::RemoteWsidLookupsF(AppContext& ctx, VantroDM& dm, int& selec
   auto* panelLayout = new QVBoxLayout(panel);
   auto* wsidRow = new QHBoxLayout;
   wsidRow->addWidget(new QLabel(QStringLiteral("WSID"), panel));
-  wsid_ = new QLineEdit(panel);
-  wsid_->setObjectName("WSIDEB");
-  wsid_->setMaxLength(2);
-  wsid_->setMaximumWidth(40);
-  connect(wsid_, &QLineEdit::textEdited, this, [this](const QString& text) {
-    const int cursor = wsid_->cursorPosition();
-    wsid_->setText(text.toUpper());
-    wsid_->setCursorPosition(cursor);
-  });
-  wsidRow->addWidget(wsid_);
+  wsidRow->addWidget(MakeWsidEdit(panel));
   wsidRow->addStretch();
   panelLayout->addLayout(wsidRow);
   auto* choice = new QHBoxLayout;
@@ -131,11 +94,11 @@ RemoteWsidLookupsF::RemoteWsidLookupsF(AppContext& ctx, VantroDM& dm, int& selec
   layout->addWidget(panel);
 
   Ui& ui = ctx_.ui;
-  connect(add, &QPushButton::clicked, this, [this, &ui] {
+  connect(bar.add, &QPushButton::clicked, this, [this, &ui] {
     Guarded(ui, [&] { logic_.AddBBClick(); });
     Refresh();
   });
-  connect(del, &QPushButton::clicked, this, [this, &ui] {
+  connect(bar.del, &QPushButton::clicked, this, [this, &ui] {
     Guarded(ui, [&] { logic_.DeleteBBClick(); });
     Refresh();
   });
@@ -143,7 +106,7 @@ RemoteWsidLookupsF::RemoteWsidLookupsF(AppContext& ctx, VantroDM& dm, int& selec
     Guarded(ui, [&] { logic_.SaveBBClick(); });
     Refresh();
   });
-  connect(exit, &QPushButton::clicked, this, [this] { close(); });
+  connect(bar.exit, &QPushButton::clicked, this, [this] { close(); });
   connect(ok, &QPushButton::clicked, this, [this, &ui] {
     Guarded(ui, [&] {
       logic_.OKBBClick(FromDisplayText(wsid_->text()), FromDisplayText(empCode_->currentText()));
@@ -164,26 +127,10 @@ RemoteWsidLookupsF::RemoteWsidLookupsF(AppContext& ctx, VantroDM& dm, int& selec
     Guarded(ui, [&] { logic_.EmpCodeDBLCChange(FromDisplayText(empCode_->currentText())); });
     Refresh();
   });
-  connect(grid_, &QTableWidget::currentCellChanged, this, [this](int row, int, int, int) {
-    if (!refreshing_ && row >= 0) logic_.SelectCell(row + 1);
-  });
-  connect(grid_, &QTableWidget::cellClicked, this, [this](int row, int) {
-    if (!refreshing_) logic_.SelectCell(row + 1);
-  });
-
   SetWindowCreated();
 }
 
-bool RemoteWsidLookupsF::event(QEvent* event) {
-  if (event->type() == QEvent::WindowActivate && !activated_) {
-    activated_ = true;
-    // After the activation itself, so that its questions open over a window that is there.
-    QTimer::singleShot(0, this, [this] { FormActivate(); });
-  }
-  return QDialog::event(event);
-}
-
-void RemoteWsidLookupsF::FormActivate() {
+void RemoteWsidLookupsF::FirstActivation() {
   Guarded(ctx_.ui, [&] {
     if (logic_.FormActivate()) FillCombo();
   });
@@ -213,26 +160,16 @@ void RemoteWsidLookupsF::Refresh() {
   for (const std::string& title : rows[0]) titles << ToDisplayText(title);
   grid_->setHorizontalHeaderLabels(titles);
   for (std::size_t row = 1; row < rows.size(); ++row) {
-    for (int col = 0; col < 3; ++col) {
-      const QString text = ToDisplayText(rows[row][col]);
-      QTableWidgetItem* item = grid_->item(static_cast<int>(row) - 1, col);
-      if (item == nullptr)
-        grid_->setItem(static_cast<int>(row) - 1, col, new QTableWidgetItem(text));
-      else if (item->text() != text)
-        item->setText(text);
-    }
+    for (int col = 0; col < 3; ++col) ShowCell(static_cast<int>(row), col, rows[row][col]);
   }
   refreshing_ = false;
 
-  save_->setEnabled(logic_.SaveEnabled());
-  const bool wasVisible = addPanel_->isVisible();
-  addPanel_->setVisible(logic_.AddPanelVisible());
   allEmp_->setChecked(logic_.AllEmployeesChosen());
   oneEmp_->setChecked(!logic_.AllEmployeesChosen());
   empCode_->setEnabled(logic_.ComboEnabled());
   empName_->setVisible(logic_.NameLabelVisible());
   empName_->setText(ToDisplayText(logic_.NameLabel()));
-  if (wasVisible != addPanel_->isVisible()) adjustSize();
+  ShowBarAndPanel(logic_.SaveEnabled(), logic_.AddPanelVisible());
   switch (logic_.TakeFocus()) {
     case RemoteWsidLookups::Focus::WsidEdit:
       wsid_->setFocus();
@@ -247,27 +184,6 @@ void RemoteWsidLookupsF::Refresh() {
     empCode_->setFocus();
     empCode_->showPopup();
   }
-}
-
-void RemoteWsidLookupsF::reject() {
-  if (save_->isEnabled()) save_->click();
-}
-
-void RemoteWsidLookupsF::closeEvent(QCloseEvent* event) {
-  bool mayClose = true;
-  Guarded(ctx_.ui, [&] { mayClose = logic_.CanClose(); });
-  Refresh();
-  if (mayClose) {
-    // Not QDialog's own closing, which would press the cancel button (Save).
-    event->accept();
-    done(QDialog::Accepted);
-  } else {
-    event->ignore();
-  }
-}
-
-void RemoteWsidLookupsF::wheelEvent(QWheelEvent* event) {
-  event->accept();
 }
 
 }  // namespace upfold

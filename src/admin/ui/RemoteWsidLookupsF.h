@@ -5,25 +5,18 @@
 // objectNames: Panel3 with AddBB, DeleteBB, SaveBB, ExitBB; StringGrid1; Shape1; Panel2 with
 // WSIDEB, AllEmpRB, OneEmpRB, EmpCodeDBLC, EmpNameL and OKBB.
 
-#include <QDialog>
-
 #include "admin/RemoteWsidLookups.h"
-#include "app/ui/CreatedWindow.h"
+#include "admin/ui/WsidListF.h"
 
 class QComboBox;
 class QLabel;
-class QLineEdit;
-class QPushButton;
 class QRadioButton;
-class QTableWidget;
-class QWidget;
 
 namespace upfold {
 
-struct AppContext;
 class VantroDM;
 
-class RemoteWsidLookupsF : public QDialog, public CreatedWindow {
+class RemoteWsidLookupsF : public WsidListF {
   Q_OBJECT
 
  public:
@@ -33,30 +26,20 @@ class RemoteWsidLookupsF : public QDialog, public CreatedWindow {
 
   RemoteWsidLookups& Logic() { return logic_; }
 
-  void reject() override;  // Escape presses Save, the window's cancel button
-
  protected:
-  bool event(QEvent* event) override;
-  void closeEvent(QCloseEvent* event) override;
-  void wheelEvent(QWheelEvent* event) override;
+  void FirstActivation() override;
+  void SelectCell(int row) override { logic_.SelectCell(row); }
+  bool CanClose() override { return logic_.CanClose(); }
+  void Refresh() override;
 
  private:
-  void FormActivate();
-  void Refresh();
   void FillCombo();
 
-  AppContext& ctx_;
   RemoteWsidLookups logic_;
-  QTableWidget* grid_ = nullptr;
-  QWidget* addPanel_ = nullptr;
-  QPushButton* save_ = nullptr;
-  QLineEdit* wsid_ = nullptr;
   QRadioButton* allEmp_ = nullptr;
   QRadioButton* oneEmp_ = nullptr;
   QComboBox* empCode_ = nullptr;
   QLabel* empName_ = nullptr;
-  bool activated_ = false;
-  bool refreshing_ = false;
 };
 
 }  // namespace upfold

@@ -4,20 +4,12 @@
 // objectNames: StringGrid1; Panel3 with AddBB, DeleteBB, SaveBB, ExitBB; Shape1; Panel2 with
 // WSIDEB and OKBB.
 
-#include <QDialog>
-
 #include "admin/RmConCk.h"
-
-class QLineEdit;
-class QPushButton;
-class QTableWidget;
-class QWidget;
+#include "admin/ui/WsidListF.h"
 
 namespace upfold {
 
-struct AppContext;
-
-class RmConCkF : public QDialog {
+class RmConCkF : public WsidListF {
   Q_OBJECT
 
  public:
@@ -26,24 +18,14 @@ class RmConCkF : public QDialog {
 
   RmConCk& Logic() { return logic_; }
 
-  void reject() override;  // Escape presses Save, the window's cancel button
-
  protected:
-  bool event(QEvent* event) override;
-  void closeEvent(QCloseEvent* event) override;
-  void wheelEvent(QWheelEvent* event) override;
+  void FirstActivation() override;
+  void SelectCell(int row) override { logic_.SelectCell(row); }
+  bool CanClose() override { return logic_.CanClose(); }
+  void Refresh() override;
 
  private:
-  void Refresh();
-
-  AppContext& ctx_;
   RmConCk logic_;
-  QTableWidget* grid_ = nullptr;
-  QWidget* addPanel_ = nullptr;
-  QPushButton* save_ = nullptr;
-  QLineEdit* wsid_ = nullptr;
-  bool activated_ = false;
-  bool refreshing_ = false;
 };
 
 }  // namespace upfold
