@@ -2,7 +2,7 @@
 
 #include <array>
 #include <charconv>
-#include <cstdio>
+#include <cmath>
 #include <nlohmann/json.hpp>
 #include <span>
 
@@ -14,12 +14,6 @@ namespace upfold::mfrec {
 namespace {
 
 using Json = nlohmann::json;
-
-std::string DateText(const CivilDate& date) {
-  char text[16];
-  std::snprintf(text, sizeof text, "%04d-%02d-%02d", date.year, date.month, date.day);
-  return text;
-}
 
 // "YYYY-MM-DD" exactly, as a calendar date.
 std::optional<CivilDate> ParseDate(const std::string& text) {
@@ -365,15 +359,50 @@ void AppendEscaped(std::string& out, std::string_view utf8) {
   out.append(utf8, plain, utf8.size() - plain);
 }
 
+// Bytes that a JSON string holds as they are, in Windows-1252 and in UTF-8 alike: printable
+// ASCII but the quote and the backslash.
+constexpr std::array<bool, 256> kPlainByte = [] {
+  std::array<bool, 256> plain{};
+  for (int c = 0x20; c < 0x80; ++c) plain[c] = c != '"' && c != '\\';
+  return plain;
+}();
+
 void AppendText(std::string& out, std::string_view bytes) {
   out += '"';
   bool ascii = true;
-  for (char c : bytes) ascii = ascii && static_cast<unsigned char>(c) < 0x80;
-  if (ascii)
+  bool plain = true;  // most texts: copied in one piece
+  for (char c : bytes) {
+    const auto byte = static_cast<unsigned char>(c);
+    plain = plain && kPlainByte[byte];
+    ascii = ascii && byte < 0x80;
+  }
+  if (plain)
+    out.append(bytes);
+  else if (ascii)
     AppendEscaped(out, bytes);
   else
     AppendEscaped(out, Cp1252ToUtf8(std::string(bytes)));
   out += '"';
+}
+
+// "YYYY-MM-DD" with its quotes; years beyond 9999 take as many digits as they need.
+void AppendDate(std::string& out, const CivilDate& date) {
+  std::array<char, 24> text;
+  char* at = text.data();
+  *at++ = '"';
+  if (date.year >= 0 && date.year <= 9999) {
+    for (int power = 1000; power > 0; power /= 10)
+      *at++ = static_cast<char>('0' + date.year / power % 10);
+  } else {
+    at = std::to_chars(at, text.data() + text.size(), date.year).ptr;
+  }
+  for (const int part : {date.month, date.day}) {
+    *at++ = '-';
+    *at++ = static_cast<char>('0' + part / 10 % 10);
+    *at++ = static_cast<char>('0' + part % 10);
+  }
+  *at++ = '"';
+  out.append(text.data(), at);
 }
 
 void AppendInteger(std::string& out, std::int64_t value) {
@@ -404,13 +433,26 @@ bool RecordFromJson(const Layout& layout, std::string_view text, std::string& re
 
 void AppendRecordJson(const Layout& layout, std::string_view record, std::string& out,
                       std::vector<std::string>& problems) {
+  RecordJsonWriter(layout).Append(record, out, problems);
+}
+
+RecordJsonWriter::RecordJsonWriter(const Layout& layout) {
   char separator = '{';
   for (const FieldDef& field : layout.fields) {
-    out += separator;
+    std::string opening(1, separator);
     separator = ',';
-    out += '"';
-    AppendEscaped(out, field.name);
-    out += "\":";
+    opening += '"';
+    AppendEscaped(opening, field.name);
+    opening += "\":";
+    members_.push_back({&field, std::move(opening)});
+  }
+}
+
+void RecordJsonWriter::Append(std::string_view record, std::string& out,
+                              std::vector<std::string>& problems) const {
+  for (const Member& member : members_) {
+    const FieldDef& field = *member.field;
+    out += member.opening;
     switch (field.type) {
       case FieldType::Text:
         AppendText(out, FieldBytes(record, field));
@@ -424,7 +466,11 @@ void AppendRecordJson(const Layout& layout, std::string_view record, std::string
                              "\" does not hold a packed decimal number");
           out += "null";
         } else if (field.type == FieldType::Packed && field.decimals > 0) {
-          AppendDecimal(out, *number);
+          // Most amounts of a record are zero: written without the general conversion.
+          if (*number == 0 && !std::signbit(*number))
+            out += "0.0";
+          else
+            AppendDecimal(out, *number);
         } else {
           AppendInteger(out, static_cast<std::int64_t>(*number));
         }
@@ -436,7 +482,7 @@ void AppendRecordJson(const Layout& layout, std::string_view record, std::string
           problems.push_back("field \"" + std::string(field.name) + "\" does not hold a date");
           out += "null";
         } else if (*date != CivilDate{}) {
-          out += '"' + DateText(*date) + '"';
+          AppendDate(out, *date);
         } else {
           out += "null";
         }
@@ -444,7 +490,7 @@ void AppendRecordJson(const Layout& layout, std::string_view record, std::string
       }
     }
   }
-  out += layout.fields.empty() ? "{}" : "}";
+  out += members_.empty() ? "{}" : "}";
 }
 
 }  // namespace upfold::mfrec

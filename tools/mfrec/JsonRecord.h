@@ -33,4 +33,19 @@ bool RecordFromJson(const Layout& layout, std::string_view text, std::string& re
 void AppendRecordJson(const Layout& layout, std::string_view record, std::string& out,
                       std::vector<std::string>& problems);
 
+// AppendRecordJson for many records of one layout: the members' names are written out once,
+// when it is made, rather than for every record. The layout must outlive it.
+class RecordJsonWriter {
+ public:
+  explicit RecordJsonWriter(const Layout& layout);
+  void Append(std::string_view record, std::string& out, std::vector<std::string>& problems) const;
+
+ private:
+  struct Member {
+    const FieldDef* field;
+    std::string opening;  // '{' or ',' and the quoted name with its colon
+  };
+  std::vector<Member> members_;
+};
+
 }  // namespace upfold::mfrec

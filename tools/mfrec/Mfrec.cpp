@@ -207,6 +207,7 @@ int Tool::Dump(const std::string& path, const Layout& layout, int key) {
   // before the run is written out, which may wait on a slow reader of the output, so that
   // writers of the file never wait for more than one run.
   file.HoldReads(true);
+  const RecordJsonWriter writer(layout);
   std::vector<std::string> records;
   std::vector<std::string> problems;
   std::string text;
@@ -220,7 +221,7 @@ int Tool::Dump(const std::string& path, const Layout& layout, int key) {
     for (const std::string& record : records) {
       ++number;
       problems.clear();
-      AppendRecordJson(layout, record, text, problems);
+      writer.Append(record, text, problems);
       text += '\n';
       for (const std::string& problem : problems) {
         Fail("record " + std::to_string(number) + ", " + problem);
