@@ -164,10 +164,10 @@ void RunBare(const std::vector<std::string>& records, const FileSpec& fileSpec,
   sqlite3_finalize(insert);
   sqlite3_close(db);
 
-  // The dump starts from the file, as mfrec's does.
+  // The dump starts from the file, as mfrec's does, with the settings of a read-only handle.
   watch.Start();
   Check(sqlite3_open(path.c_str(), &db) == SQLITE_OK, "open bare");
-  Check(upfold::ApplyStorageSettings(db) == SQLITE_OK, "settings");
+  Check(upfold::ApplyReadOnlySettings(db) == SQLITE_OK, "settings");
   sqlite3_stmt* select = nullptr;
   Check(sqlite3_prepare_v2(db, "SELECT data FROM rm_record ORDER BY k1, id", -1, &select,
                            nullptr) == SQLITE_OK,

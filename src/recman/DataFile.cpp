@@ -265,7 +265,9 @@ RmStatus DataFile::Open(const std::string& hostPath, OpenMode mode) {
   if (Ok(st)) st = catalogue::CheckHeader(f.locks.Descriptor());
   if (Ok(st)) {
     int rc = f.db.Open(hostPath);
-    if (rc == SQLITE_OK) rc = ApplyStorageSettings(f.db.Get());
+    if (rc == SQLITE_OK)
+      rc = mode == OpenMode::ReadOnly ? ApplyReadOnlySettings(f.db.Get())
+                                      : ApplyStorageSettings(f.db.Get());
     st = sqlite::ToStatus(rc);
   }
   if (Ok(st)) st = catalogue::Read(f.db, f.locks.Descriptor(), f.fileSpec);

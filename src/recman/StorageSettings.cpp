@@ -20,4 +20,11 @@ int ApplyStorageSettings(sqlite3* db, const StorageSettings& settings) {
   return sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr);
 }
 
+int ApplyReadOnlySettings(sqlite3* db) {
+  const int rc = ApplyStorageSettings(db);
+  if (rc != SQLITE_OK) return rc;
+  const std::string sql = "PRAGMA cache_size=-" + std::to_string(kReadOnlyCacheKiB) + ";";
+  return sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr);
+}
+
 }  // namespace upfold

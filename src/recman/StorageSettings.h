@@ -22,4 +22,14 @@ const StorageSettings& DataFileSettings();
 // Applies settings to a connection; the SQLite result code.
 int ApplyStorageSettings(sqlite3* db, const StorageSettings& settings = DataFileSettings());
 
+// Pages a read-only connection may keep in memory, in KiB: enough for the records and a key of
+// a file of some hundred thousand records, so that reading along a key other than the order
+// of insertion, which visits the record pages in no order, reads each page from the file once.
+// The cache fills only as pages are read, so a small file takes little; beyond this the
+// memory stays the same whatever the size of the file.
+inline constexpr int kReadOnlyCacheKiB = 32 * 1024;
+
+// ApplyStorageSettings, then the page cache of a read-only connection.
+int ApplyReadOnlySettings(sqlite3* db);
+
 }  // namespace upfold

@@ -1,8 +1,6 @@
 #include "JsonRecord.h"
 
-#include <array>
 #include <charconv>
-#include <cmath>
 #include <nlohmann/json.hpp>
 #include <span>
 
@@ -318,106 +316,6 @@ bool ReadPlainLine(std::string_view text, RecordReader& reader) {
   return at == text.size();
 }
 
-// A JSON string's contents as nlohmann writes them: only '"', '\\' and control characters
-// are escaped; runs of other characters are copied as they are.
-void AppendEscaped(std::string& out, std::string_view utf8) {
-  static constexpr char kHex[] = "0123456789abcdef";
-  std::size_t plain = 0;  // start of the run not yet copied
-  for (std::size_t i = 0; i < utf8.size(); ++i) {
-    const auto c = static_cast<unsigned char>(utf8[i]);
-    if (c >= 0x20 && c != '"' && c != '\\') continue;
-    out.append(utf8, plain, i - plain);
-    plain = i + 1;
-    switch (c) {
-      case '"':
-        out += "\\\"";
-        break;
-      case '\\':
-        out += "\\\\";
-        break;
-      case '\b':
-        out += "\\b";
-        break;
-      case '\f':
-        out += "\\f";
-        break;
-      case '\n':
-        out += "\\n";
-        break;
-      case '\r':
-        out += "\\r";
-        break;
-      case '\t':
-        out += "\\t";
-        break;
-      default:
-        out += "\\u00";
-        out += kHex[c >> 4];
-        out += kHex[c & 0xF];
-    }
-  }
-  out.append(utf8, plain, utf8.size() - plain);
-}
-
-// Bytes that a JSON string holds as they are, in Windows-1252 and in UTF-8 alike: printable
-// ASCII but the quote and the backslash.
-constexpr std::array<bool, 256> kPlainByte = [] {
-  std::array<bool, 256> plain{};
-  for (int c = 0x20; c < 0x80; ++c) plain[c] = c != '"' && c != '\\';
-  return plain;
-}();
-
-void AppendText(std::string& out, std::string_view bytes) {
-  out += '"';
-  bool ascii = true;
-  bool plain = true;  // most texts: copied in one piece
-  for (char c : bytes) {
-    const auto byte = static_cast<unsigned char>(c);
-    plain = plain && kPlainByte[byte];
-    ascii = ascii && byte < 0x80;
-  }
-  if (plain)
-    out.append(bytes);
-  else if (ascii)
-    AppendEscaped(out, bytes);
-  else
-    AppendEscaped(out, Cp1252ToUtf8(std::string(bytes)));
-  out += '"';
-}
-
-// "YYYY-MM-DD" with its quotes; years beyond 9999 take as many digits as they need.
-void AppendDate(std::string& out, const CivilDate& date) {
-  std::array<char, 24> text;
-  char* at = text.data();
-  *at++ = '"';
-  if (date.year >= 0 && date.year <= 9999) {
-    for (int power = 1000; power > 0; power /= 10)
-      *at++ = static_cast<char>('0' + date.year / power % 10);
-  } else {
-    at = std::to_chars(at, text.data() + text.size(), date.year).ptr;
-  }
-  for (const int part : {date.month, date.day}) {
-    *at++ = '-';
-    *at++ = static_cast<char>('0' + part / 10 % 10);
-    *at++ = static_cast<char>('0' + part % 10);
-  }
-  *at++ = '"';
-  out.append(text.data(), at);
-}
-
-void AppendInteger(std::string& out, std::int64_t value) {
-  std::array<char, 24> digits;
-  const auto end = std::to_chars(digits.data(), digits.data() + digits.size(), value).ptr;
-  out.append(digits.data(), end);
-}
-
-// Numbers with decimals exactly as nlohmann writes them, so that a dump keeps its form.
-void AppendDecimal(std::string& out, double value) {
-  std::array<char, 64> digits;
-  char* end = nlohmann::detail::to_chars(digits.data(), digits.data() + digits.size(), value);
-  out.append(digits.data(), end);
-}
-
 }  // namespace
 
 bool RecordFromJson(const Layout& layout, std::string_view text, std::string& record,
@@ -429,68 +327,6 @@ bool RecordFromJson(const Layout& layout, std::string_view text, std::string& re
   RecordReader reader(layout, record, error);
   Json::sax_parse(text.begin(), text.end(), &reader);
   return !reader.Failed();
-}
-
-void AppendRecordJson(const Layout& layout, std::string_view record, std::string& out,
-                      std::vector<std::string>& problems) {
-  RecordJsonWriter(layout).Append(record, out, problems);
-}
-
-RecordJsonWriter::RecordJsonWriter(const Layout& layout) {
-  char separator = '{';
-  for (const FieldDef& field : layout.fields) {
-    std::string opening(1, separator);
-    separator = ',';
-    opening += '"';
-    AppendEscaped(opening, field.name);
-    opening += "\":";
-    members_.push_back({&field, std::move(opening)});
-  }
-}
-
-void RecordJsonWriter::Append(std::string_view record, std::string& out,
-                              std::vector<std::string>& problems) const {
-  for (const Member& member : members_) {
-    const FieldDef& field = *member.field;
-    out += member.opening;
-    switch (field.type) {
-      case FieldType::Text:
-        AppendText(out, FieldBytes(record, field));
-        break;
-      case FieldType::Packed:
-      case FieldType::Integer:
-      case FieldType::AutoInc: {
-        const std::optional<double> number = ReadFieldNumber(record, field);
-        if (!number) {
-          problems.push_back("field \"" + std::string(field.name) +
-                             "\" does not hold a packed decimal number");
-          out += "null";
-        } else if (field.type == FieldType::Packed && field.decimals > 0) {
-          // Most amounts of a record are zero: written without the general conversion.
-          if (*number == 0 && !std::signbit(*number))
-            out += "0.0";
-          else
-            AppendDecimal(out, *number);
-        } else {
-          AppendInteger(out, static_cast<std::int64_t>(*number));
-        }
-        break;
-      }
-      case FieldType::Date: {
-        const std::optional<CivilDate> date = ReadFieldDate(record, field);
-        if (!date) {
-          problems.push_back("field \"" + std::string(field.name) + "\" does not hold a date");
-          out += "null";
-        } else if (*date != CivilDate{}) {
-          AppendDate(out, *date);
-        } else {
-          out += "null";
-        }
-        break;
-      }
-    }
-  }
-  out += members_.empty() ? "{}" : "}";
 }
 
 }  // namespace upfold::mfrec

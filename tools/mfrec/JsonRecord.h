@@ -1,12 +1,14 @@
 #pragma once
 // Records as JSON objects, one member per layout field under the field's exact name. Texts are
 // JSON strings (UTF-8 in JSON, Windows-1252 in the record), packed, integer and auto-increment
-// fields are numbers, 4-byte dates are "YYYY-MM-DD" strings.
+// fields are numbers, 4-byte dates are "YYYY-MM-DD" strings. Reading here; writing in
+// RecordJsonWriter.h.
 
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "RecordJsonWriter.h"  // the writing side: AppendRecordJson
 #include "data/Layout.h"
 
 namespace upfold::mfrec {
@@ -25,27 +27,5 @@ struct JsonRecordError {
 // cannot be stored (in the order of the line).
 bool RecordFromJson(const Layout& layout, std::string_view text, std::string& record,
                     JsonRecordError& error);
-
-// Appends the record as one compact JSON object: every field in layout order, texts exactly as
-// stored, packed fields as the tables read them, the empty date as null. A field whose bytes
-// hold no value of its type (garbage in a packed field, an impossible date) is null and named
-// in `problems`. The text is what nlohmann::ordered_json's dump() gives for the same object.
-void AppendRecordJson(const Layout& layout, std::string_view record, std::string& out,
-                      std::vector<std::string>& problems);
-
-// AppendRecordJson for many records of one layout: the members' names are written out once,
-// when it is made, rather than for every record. The layout must outlive it.
-class RecordJsonWriter {
- public:
-  explicit RecordJsonWriter(const Layout& layout);
-  void Append(std::string_view record, std::string& out, std::vector<std::string>& problems) const;
-
- private:
-  struct Member {
-    const FieldDef* field;
-    std::string opening;  // '{' or ',' and the quoted name with its colon
-  };
-  std::vector<Member> members_;
-};
 
 }  // namespace upfold::mfrec

@@ -3,8 +3,10 @@
 #include <istream>
 #include <optional>
 #include <ostream>
+#include <vector>
 
 #include "JsonRecord.h"
+#include "RecordJsonWriter.h"
 #include "RecordSpool.h"
 #include "data/KeyCatalogue.h"
 #include "data/Layout.h"
@@ -210,25 +212,26 @@ int Tool::Dump(const std::string& path, const Layout& layout, int key) {
   const RecordJsonWriter writer(layout);
   std::vector<std::string> records;
   std::vector<std::string> problems;
-  std::string text;
+  // A run's lines, written straight into a buffer of their greatest length.
+  std::vector<char> text(kDumpRun * (writer.MaxLength() + 1));
   long number = 0;
   bool damaged = false;
   RmStatus status = RmStatus::Success;
   for (GetOp op = GetOp::First;
        (status = file.GetMany(op, key, kDumpRun, records)) == RmStatus::Success; op = GetOp::Next) {
     file.EndReadStretch();
-    text.clear();
+    char* end = text.data();
     for (const std::string& record : records) {
       ++number;
       problems.clear();
-      writer.Append(record, text, problems);
-      text += '\n';
+      end = writer.Write(record, end, problems);
+      *end++ = '\n';
       for (const std::string& problem : problems) {
         Fail("record " + std::to_string(number) + ", " + problem);
         damaged = true;
       }
     }
-    out_.write(text.data(), static_cast<std::streamsize>(text.size()));
+    out_.write(text.data(), end - text.data());
   }
   if (status != RmStatus::EndOfFile)
     return Fail("cannot read " + path + " by key " + std::to_string(key) + ": " +
