@@ -209,7 +209,7 @@ int Tool::Dump(const std::string& path, const Layout& layout, int key) {
   // before the run is written out, which may wait on a slow reader of the output, so that
   // writers of the file never wait for more than one run.
   file.HoldReads(true);
-  const RecordJsonWriter writer(layout);
+  RecordJsonWriter writer(layout);
   std::vector<std::string> records;
   std::vector<std::string> problems;
   // A run's lines, written straight into a buffer of their greatest length.

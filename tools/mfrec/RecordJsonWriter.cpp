@@ -1,9 +1,7 @@
 #include "RecordJsonWriter.h"
 
-#include <array>
+#include <algorithm>
 #include <charconv>
-#include <cmath>
-#include <cstdint>
 #include <cstring>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -14,6 +12,11 @@
 
 namespace upfold::mfrec {
 
+// How Write goes about it: the record is first copied into a buffer with a word of zero bytes
+// after it, so that any field can be read eight bytes at a time; and the output is written in
+// whole words and blocks too, into a buffer with room for that beyond its greatest length
+// (kSlack), each piece written over what the previous one wrote past its end.
+
 namespace {
 
 // Room for a member's value other than a text: a number as nlohmann writes a double (at most
@@ -21,10 +24,43 @@ namespace {
 constexpr std::size_t kValueRoom = 32;
 // A text byte takes at most six characters: "\u001f", or three bytes of UTF-8.
 constexpr std::size_t kTextByteRoom = 6;
+// Member openings are copied in blocks of this size.
+constexpr std::size_t kBlock = 16;
+constexpr std::size_t kSlack = 32;
+
+constexpr std::uint64_t kOnes = 0x0101010101010101;
+constexpr std::uint64_t kHighs = 0x8080808080808080;
 
 char* Put(char* at, std::string_view text) {
   std::memcpy(at, text.data(), text.size());
   return at + text.size();
+}
+
+// Bytes from a copy padded to whole blocks.
+char* PutPadded(char* at, const std::string& padded, std::size_t length) {
+  for (std::size_t i = 0; i < length; i += kBlock) std::memcpy(at + i, padded.data() + i, kBlock);
+  return at + length;
+}
+
+std::uint64_t Word(const char* bytes) {
+  std::uint64_t word;
+  std::memcpy(&word, bytes, sizeof word);
+  return word;
+}
+
+// The lowest n bytes of a word (n at most 8).
+std::uint64_t LowBytes(std::size_t n) {
+  return n >= 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * n)) - 1;
+}
+
+// The high bit of every byte of the word that a JSON string does not hold as it is: all but
+// printable ASCII other than '"' and '\\' (such bytes are the same in Windows-1252 and UTF-8).
+// A borrow only carries upwards, so the lowest marked byte is always one of them, and the
+// marks of the bytes below any given byte are exact.
+std::uint64_t NotPlain(std::uint64_t word) {
+  const auto below = [](std::uint64_t x, std::uint64_t n) { return (x - kOnes * n) & ~x & kHighs; };
+  return (word & kHighs) | below(word, 0x20) | below(word ^ (kOnes * '"'), 1) |
+         below(word ^ (kOnes * '\\'), 1);
 }
 
 // A JSON string's contents as nlohmann writes them: only '"', '\\' and control characters
@@ -67,30 +103,19 @@ char* PutEscaped(char* at, std::string_view utf8) {
   return at;
 }
 
-// True when every byte is printable ASCII other than '"' and '\\': bytes that a JSON string
-// holds as they are, in Windows-1252 and in UTF-8 alike. Eight bytes at a time.
-bool IsPlain(std::string_view bytes) {
-  constexpr std::uint64_t kOnes = 0x0101010101010101;
-  constexpr std::uint64_t kHighs = 0x8080808080808080;
-  // Non-zero when some byte of x is below n (n at most 0x80); exact as a truth value.
-  const auto below = [](std::uint64_t x, std::uint64_t n) { return (x - kOnes * n) & ~x & kHighs; };
-  const auto isPlainByte = [](unsigned char c) { return c >= 0x20 && c < 0x80 && c != '"' && c != '\\'; };
-  std::size_t i = 0;
-  for (; i + 8 <= bytes.size(); i += 8) {
-    std::uint64_t w;
-    std::memcpy(&w, bytes.data() + i, 8);
-    if ((w & kHighs) | below(w, 0x20) | below(w ^ (kOnes * '"'), 1) | below(w ^ (kOnes * '\\'), 1))
-      return false;
-  }
-  for (; i < bytes.size(); ++i)
-    if (!isPlainByte(static_cast<unsigned char>(bytes[i]))) return false;
-  return true;
-}
-
+// A text field, its bytes followed by at least a word of the padded record.
 char* PutText(char* at, std::string_view bytes) {
   *at++ = '"';
-  if (IsPlain(bytes)) {
-    at = Put(at, bytes);
+  // Most texts are plain: copied a word at a time as they are checked.
+  std::size_t i = 0;
+  bool plain = true;
+  for (; plain && i < bytes.size(); i += 8) {
+    const std::uint64_t word = Word(bytes.data() + i);
+    plain = (NotPlain(word) & LowBytes(bytes.size() - i)) == 0;
+    std::memcpy(at + i, &word, sizeof word);
+  }
+  if (plain) {
+    at += bytes.size();
   } else {
     bool ascii = true;
     for (char c : bytes) ascii = ascii && static_cast<unsigned char>(c) < 0x80;
@@ -118,6 +143,7 @@ char* PutDate(char* at, const CivilDate& date) {
   return at;
 }
 
+// A number as the tables read it, or null (and the problem) when the bytes hold none.
 char* PutNumber(char* at, const FieldDef& field, std::string_view record,
                 std::vector<std::string>& problems) {
   const std::optional<double> number = ReadFieldNumber(record, field);
@@ -138,50 +164,91 @@ void AppendRecordJson(const Layout& layout, std::string_view record, std::string
   RecordJsonWriter(layout).Append(record, out, problems);
 }
 
-RecordJsonWriter::RecordJsonWriter(const Layout& layout) {
+RecordJsonWriter::RecordJsonWriter(const Layout& layout)
+    : record_(static_cast<std::size_t>(layout.recordLength) + 8, '\0') {
   char separator = '{';
   for (const FieldDef& field : layout.fields) {
-    std::string opening(4 + kTextByteRoom * field.name.size(), '\0');
-    char* at = opening.data();
+    Member member{field, std::string(4 + kTextByteRoom * field.name.size(), '\0'), 0, std::nullopt};
+    char* at = member.opening.data();
     *at++ = separator;
     *at++ = '"';
     at = PutEscaped(at, field.name);
     at = Put(at, "\":");
-    opening.resize(static_cast<std::size_t>(at - opening.data()));
+    member.openingLength = static_cast<std::size_t>(at - member.opening.data());
+    member.opening.resize((member.openingLength + kBlock - 1) / kBlock * kBlock, '\0');
     separator = ',';
-    std::string zero;
-    if (field.type == FieldType::Packed) zero = EncodePacked(0, field.length).value_or("");
-    maxLength_ += opening.size() + (field.type == FieldType::Text
-                                        ? 2 + kTextByteRoom * static_cast<std::size_t>(field.length)
-                                        : kValueRoom);
-    members_.push_back({field, std::move(opening), std::move(zero)});
+    if (field.type == FieldType::Packed && field.length <= 8) {
+      const std::optional<std::string> zero = EncodePacked(0, field.length);
+      if (zero) member.zero = Word((*zero + std::string(8, '\0')).data());
+    }
+    maxLength_ +=
+        member.openingLength + (field.type == FieldType::Text
+                                    ? 2 + kTextByteRoom * static_cast<std::size_t>(field.length)
+                                    : kValueRoom);
+    members_.push_back(std::move(member));
   }
-  maxLength_ += 2;  // "}", or "{}" for no fields
+  maxLength_ += 2 + kSlack;  // "}", or "{}" for no fields
+}
+
+char* RecordJsonWriter::PutDecimal(char* at, const FieldDef& field, std::string_view record,
+                                   std::vector<std::string>& problems) {
+  if (field.length > 7 || field.decimals > 15) return PutNumber(at, field, record, problems);
+  // The bytes, their count and the decimals: all that the text depends on.
+  const std::uint64_t key = (Word(record.data() + field.offset) & LowBytes(field.length)) |
+                            static_cast<std::uint64_t>(field.length) << 56 |
+                            static_cast<std::uint64_t>(field.decimals) << 60;
+  Decimal& known = decimals_[(key * 0x9E3779B97F4A7C15) >> 58];
+  if (known.key == key) {
+    std::memcpy(at, known.text.data(), known.text.size());
+    return at + known.length;
+  }
+  const std::size_t before = problems.size();
+  char* end = PutNumber(at, field, record, problems);
+  if (problems.size() == before) {
+    known.key = key;
+    known.length = static_cast<std::uint8_t>(end - at);
+    std::memcpy(known.text.data(), at, known.length);
+  }
+  return end;
 }
 
 char* RecordJsonWriter::Write(std::string_view record, char* at,
-                              std::vector<std::string>& problems) const {
+                              std::vector<std::string>& problems) {
+  const std::size_t length = record_.size() - 8;
+  const std::size_t copied = std::min(record.size(), length);
+  std::memcpy(record_.data(), record.data(), copied);
+  std::memset(record_.data() + copied, 0, length - copied);
+  const std::string_view padded = record_;
   for (const Member& member : members_) {
     const FieldDef& field = member.field;
-    at = Put(at, member.opening);
+    at = PutPadded(at, member.opening, member.openingLength);
     switch (field.type) {
       case FieldType::Text:
-        at = PutText(at, FieldBytes(record, field));
+        at = PutText(at, padded.substr(static_cast<std::size_t>(field.offset),
+                                       static_cast<std::size_t>(field.length)));
         break;
       case FieldType::Packed:
         // Most amounts of a record are zero: written without reading them as numbers.
-        if (!member.zero.empty() && FieldBytes(record, field) == member.zero) {
-          at = Put(at, field.decimals > 0 ? "0.0" : "0");
-          break;
+        if (member.zero &&
+            (Word(padded.data() + field.offset) & LowBytes(field.length)) == *member.zero) {
+          if (field.decimals > 0) {
+            std::memcpy(at, "0.0", 4);
+            at += 3;
+          } else {
+            *at++ = '0';
+          }
+        } else if (field.decimals > 0) {
+          at = PutDecimal(at, field, padded, problems);
+        } else {
+          at = PutNumber(at, field, padded, problems);
         }
-        at = PutNumber(at, field, record, problems);
         break;
       case FieldType::Integer:
       case FieldType::AutoInc:
-        at = PutNumber(at, field, record, problems);
+        at = PutNumber(at, field, padded, problems);
         break;
       case FieldType::Date: {
-        const std::optional<CivilDate> date = ReadFieldDate(record, field);
+        const std::optional<CivilDate> date = ReadFieldDate(padded, field);
         if (!date) {
           problems.push_back("field \"" + std::string(field.name) + "\" does not hold a date");
           at = Put(at, "null");
@@ -198,7 +265,7 @@ char* RecordJsonWriter::Write(std::string_view record, char* at,
 }
 
 void RecordJsonWriter::Append(std::string_view record, std::string& out,
-                              std::vector<std::string>& problems) const {
+                              std::vector<std::string>& problems) {
   const std::size_t size = out.size();
   out.resize(size + maxLength_);
   char* end = Write(record, out.data() + size, problems);
