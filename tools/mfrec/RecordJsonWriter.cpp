@@ -38,7 +38,9 @@ char* Put(char* at, std::string_view text) {
 
 // Bytes from a copy padded to whole blocks.
 char* PutPadded(char* at, const std::string& padded, std::size_t length) {
-  for (std::size_t i = 0; i < length; i += kBlock) std::memcpy(at + i, padded.data() + i, kBlock);
+  std::memcpy(at, padded.data(), kBlock);
+  for (std::size_t i = kBlock; i < length; i += kBlock)
+    std::memcpy(at + i, padded.data() + i, kBlock);
   return at + length;
 }
 
@@ -107,15 +109,21 @@ char* PutEscaped(char* at, std::string_view utf8) {
 char* PutText(char* at, std::string_view bytes) {
   *at++ = '"';
   // Most texts are plain: copied a word at a time as they are checked.
+  const std::size_t size = bytes.size();
+  std::uint64_t notPlain = 0;
   std::size_t i = 0;
-  bool plain = true;
-  for (; plain && i < bytes.size(); i += 8) {
+  for (; i + 8 <= size; i += 8) {
     const std::uint64_t word = Word(bytes.data() + i);
-    plain = (NotPlain(word) & LowBytes(bytes.size() - i)) == 0;
+    notPlain |= NotPlain(word);
     std::memcpy(at + i, &word, sizeof word);
   }
-  if (plain) {
-    at += bytes.size();
+  if (i < size) {
+    const std::uint64_t word = Word(bytes.data() + i);
+    notPlain |= NotPlain(word) & LowBytes(size - i);
+    std::memcpy(at + i, &word, sizeof word);
+  }
+  if (notPlain == 0) {
+    at += size;
   } else {
     bool ascii = true;
     for (char c : bytes) ascii = ascii && static_cast<unsigned char>(c) < 0x80;
@@ -224,8 +232,7 @@ char* RecordJsonWriter::Write(std::string_view record, char* at,
     at = PutPadded(at, member.opening, member.openingLength);
     switch (field.type) {
       case FieldType::Text:
-        at = PutText(at, padded.substr(static_cast<std::size_t>(field.offset),
-                                       static_cast<std::size_t>(field.length)));
+        at = PutText(at, {padded.data() + field.offset, static_cast<std::size_t>(field.length)});
         break;
       case FieldType::Packed:
         // Most amounts of a record are zero: written without reading them as numbers.
