@@ -9,6 +9,7 @@
 #include "data/FixedText.h"
 #include "data/Table.h"
 #include "data/Ui.h"
+#include "import/AppendedRecords.h"
 #include "import/ImportText.h"
 #include "import/RunData.h"
 #include "import/RunJournal.h"
@@ -225,7 +226,7 @@ bool ImportRun::RunVantro() {
   claimed_.clear();
   journal_.RunStarted(remoteFiles_);
 
-  if ((!CheckOnly() || PrepareCheckFolder()) && OpenMasterFiles()) {
+  if (JournalFollows() && (!CheckOnly() || PrepareCheckFolder()) && OpenMasterFiles()) {
     try {
       nextSeq_ = T().TrinScratchTB.RecordCount();
       Table& sysop = T().SysopTB;
@@ -322,8 +323,10 @@ bool ImportRun::ProcessBatch(std::size_t index) {
   }
   const bool atEnd = ResumeBatch(row);
   batch_.firstSeq = nextSeq_ + 1;
-  if (!batchFailed_ && !atEnd) ProcessRecords(index);
+  NoteBatchStart();
+  if (JournalFollows() && !batchFailed_ && !atEnd) ProcessRecords(index);
   if (!batchFailed_ && !runEnded_) RenameRemoteFiles();
+  if (batchFailed_) UndoBatch();
   const bool renamed = !batchFailed_ && !renamedFileName_.empty();
   if (!batchFailed_ || fileRejects_ > 0) view_.SetFileCell(2, row, std::to_string(fileRejects_));
   view_.SetFileCell(4, row, renamedFileName_.empty() ? "Not renamed" : renamedFileName_);
@@ -518,7 +521,7 @@ bool ImportRun::CommitGroup() {
   committing_ = false;
   if (failure.empty()) {
     committed_ = CurrentCounts();
-    return true;
+    return JournalFollows();
   }
   DropGroup();  // the counts of the records that were not committed go
   ctx_.ui.Information(failure);
@@ -551,7 +554,10 @@ void ImportRun::DropGroup() {
   pendingMark_.reset();
   groupRecords_ = 0;
   DataFile::EndEveryReadStretch();
-  const Counts& c = committed_;
+  RestoreCounts(committed_);
+}
+
+void ImportRun::RestoreCounts(const Counts& c) {
   recordsDone_ = c.recordsDone;
   fileRejects_ = c.fileRejects;
   recsProcessed_ = c.recsProcessed;
@@ -561,6 +567,88 @@ void ImportRun::DropGroup() {
   hostDescHigh_ = c.hostDescHigh;
   rejectHigh_ = c.rejectHigh;
   rejectDescHigh_ = c.rejectDescHigh;
+}
+
+bool ImportRun::JournalFollows() {
+  if (!journal_.Broken()) return true;
+  Fail(Scope::Run);
+  return false;
+}
+
+std::string ImportRun::HostFilePath(bool description) const {
+  const std::string& ws = ctx_.values.WSID;
+  return WriteDir() + "\\" + (description ? HostDescName(ws) : HostBatchName(ws));
+}
+
+void ImportRun::NoteBatchStart() {
+  BatchStart& s = batchStart_;
+  s.counts = CurrentCounts();
+  s.hostHigh = HighestAutoInc(ctx_.fs, HostFilePath(false));
+  s.hostDescHigh = HighestAutoInc(ctx_.fs, HostFilePath(true));
+  s.rejectFile = rejectFileMade_ ? rejectFileName_ : std::string();
+  s.rejectDescFile = rejectFileMade_ ? rejectDescName_ : std::string();
+  s.rejectHigh = s.rejectFile.empty() ? 0 : HighestAutoInc(ctx_.fs, s.rejectFile);
+  s.rejectDescHigh = s.rejectFile.empty() ? 0 : HighestAutoInc(ctx_.fs, s.rejectDescFile);
+}
+
+void ImportRun::UndoBatch() {
+  const BatchStart& s = batchStart_;
+  // A batch renamed before its description file failed to move is done: it stays.
+  if (!renamedFileName_.empty() && !ctx_.fs.FileExists(remoteDir_ + "\\" + remoteFileName_)) return;
+  const bool pairMade = s.rejectFile.empty() && !rejectFileName_.empty();
+  if (recordsDone_ == s.counts.recordsDone && !pairMade) return;  // nothing of it stayed
+
+  RecordMark start;
+  start.remoteFile = remotePath_;
+  start.recordsDone = s.counts.recordsDone;
+  start.fileRejects = s.counts.fileRejects;
+  start.hostBatchHigh = s.hostHigh;
+  start.hostDescHigh = s.hostDescHigh;
+  start.rejectFile = s.rejectFile;
+  start.rejectDescFile = s.rejectDescFile;
+  start.rejectHigh = s.rejectHigh;
+  start.rejectDescHigh = s.rejectDescHigh;
+  start.nextSeq = s.counts.nextSeq;
+  if (!journal_.BatchUndoing(start)) {
+    Fail(Scope::Run);  // the journal has said why
+    return;
+  }
+  const auto failed = [&](const std::string& path, const std::string& why) {
+    ctx_.ui.Information("Unable to remove the transactions of the failed batch " + remoteFileName_ +
+                        " from the file " + path + ".\r\r" + why +
+                        "\r\rThey are removed when the import is continued or started afresh." +
+                        kContactLine);
+    Fail(Scope::Run);
+  };
+  std::vector<std::pair<std::string, std::uint64_t>> above = {{HostFilePath(false), s.hostHigh},
+                                                              {HostFilePath(true), s.hostDescHigh}};
+  if (!s.rejectFile.empty()) {
+    above.emplace_back(s.rejectFile, s.rejectHigh);
+    above.emplace_back(s.rejectDescFile, s.rejectDescHigh);
+  }
+  for (const auto& [path, high] : above) {
+    if (const RmStatus st = RemoveRecordsAbove(ctx_.fs, path, high); st != RmStatus::Success)
+      return failed(path, StatusText(st));
+  }
+  if (pairMade) {
+    // The pair was made for this batch: it goes as a whole.
+    CloseAndForgetTable(T().RejectFileTB);
+    CloseAndForgetTable(T().RejectDescFileTB);
+    for (const std::string& name : {rejectFileName_, rejectDescName_}) {
+      const std::string path = CheckOnly() ? WriteDir() + "\\" + FileNameOf(name) : name;
+      if (name.empty() || !ctx_.fs.FileExists(path)) continue;
+      if (const FsResult removed = ctx_.fs.DeleteFile(path); !removed)
+        return failed(path, removed.message);
+    }
+  }
+  RestoreCounts(s.counts);
+  committed_ = s.counts;
+  rejectFileName_ = s.rejectFile;
+  rejectDescName_ = s.rejectDescFile;
+  rejectFileMade_ = !s.rejectFile.empty();
+  batch_.posted = batch_.rejected = 0;
+  batch_.hours = batch_.fees = batch_.costs = 0;
+  if (pairMade) batch_.rejectFileKind.clear();
 }
 
 bool ImportRun::JoinGroup(Table& table, const std::string& name) {

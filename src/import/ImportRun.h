@@ -18,10 +18,18 @@
 // record costs no locking of its own and no other program waits on the run for long.
 //
 // Errors. Every failure is shown where it happens. A failure of a batch (a posting, reject or
-// description file, the first record, the renaming) ends that batch's records and keeps it
-// from being renamed; the run goes on with the next batch. A failure of what every batch needs
-// (a master file, the host batch, a template, a remote file that cannot be opened, an
-// unreadable case or employee file) ends the run. ErrorsOccurred is cleared when a run starts.
+// description file, a record lock, the first record, the renaming) ends that batch's records
+// and keeps it from being renamed; the run goes on with the next batch. A failure of what
+// every batch needs (a master file, the host batch, a template, a remote file that cannot be
+// opened, an unreadable case or employee file, the journal) ends the run. ErrorsOccurred is
+// cleared when a run starts.
+//
+// A failed batch leaves nothing of itself: once its records are left, the journal goes back to
+// where the batch stood when the run started it, and what the batch wrote since (host batch
+// and description records, its reject pair or the reject records it added) is removed, so
+// that importing it again, or continuing, posts every transaction once. When the journal
+// cannot record that, nothing is removed; when the removal fails, the journal says what a
+// continuation must remove. Either way the run ends there.
 //
 // The operations are split by idea over several files: RecordChecks.cpp (GetCaseInfo, CkType,
 // CkGroup, FindGrpInTB, CkEmp, EmpErr, CkDate), Rates.cpp (CalcTheRate, RoundToTenth and the
@@ -156,6 +164,13 @@ class ImportRun {
   std::string FindOldestRejectFileAndReuse(const std::string& stem);
   void RenameRemoteFiles();
 
+  // Where the current batch stood when this run started it, which a failure takes it back to.
+  void NoteBatchStart();
+  void UndoBatch();
+  // A run whose journal could not be written writes nothing more; false (run failed) then.
+  bool JournalFollows();
+  std::string HostFilePath(bool description) const;
+
   class CommittingUi;
   enum class Scope { Batch, Run };
   void Fail(Scope scope);
@@ -178,6 +193,8 @@ class ImportRun {
   void BeforeWaiting();
   // Drops the open group's writes and takes the counts back to its last commit.
   void DropGroup();
+  struct Counts;
+  void RestoreCounts(const Counts& counts);
   // Makes a table's writes part of the open group; false after a message.
   bool JoinGroup(Table& table, const std::string& name);
   // Appends, fills and posts one record; false after the message naming `name`.
@@ -245,6 +262,13 @@ class ImportRun {
   };
   Counts CurrentCounts() const;
   Counts committed_;
+  struct BatchStart {
+    Counts counts;
+    std::uint64_t hostHigh = 0, hostDescHigh = 0;  // the host files' highest records
+    std::string rejectFile, rejectDescFile;        // the pair a continued batch goes on with
+    std::uint64_t rejectHigh = 0, rejectDescHigh = 0;
+  };
+  BatchStart batchStart_;
 
   // A check's folder and the names it took in place of files it did not make or rename.
   std::string writeDir_;

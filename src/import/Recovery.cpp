@@ -89,7 +89,9 @@ bool Recovery::ReadFromRegistry() {
   bool interrupted =
       !Trim(remoteFile).empty() && ProgressCount(inFile) - ProgressCount(processed) > 0;
   // The journal also knows of a run whose program ended during its work, and how far each
-  // batch really got; it speaks once per import command.
+  // batch really got; it speaks once per import command. When it holds the last run, its word
+  // stands: the progress values cannot tell a batch that failed and left nothing, or a run
+  // stopped between batches, from an interrupted one.
   if (!journal_.Resuming()) {
     if (const std::optional<InterruptedBatch> batch = journal_.FindInterrupted()) {
       interrupted = true;
@@ -97,6 +99,10 @@ bool Recovery::ReadFromRegistry() {
       if (!batch->fileDate.empty()) date = batch->fileDate;
       processed = std::to_string(batch->recordsDone);
       inFile = std::to_string(batch->recordCount);
+    } else if (journal_.Broken()) {
+      return false;  // it has said why; a run could not be continued exactly without it
+    } else if (journal_.KnowsLastRun()) {
+      interrupted = false;
     }
   }
   if (!interrupted) return ClearOrSay();

@@ -6,8 +6,8 @@
 // last mark and tells the run where to go on.
 //
 // The run calls, in order: RunStarted; per batch BatchStarting, RecordDone after every record
-// whose writes have all returned, BatchFinished; RunFinished. The default journal keeps
-// nothing.
+// whose writes have all returned, BatchUndoing when the batch failed, BatchFinished;
+// RunFinished. The default journal keeps nothing.
 
 #include <cstdint>
 #include <optional>
@@ -49,11 +49,21 @@ class RunJournal {
     return std::nullopt;
   }
   virtual void RecordDone(const RecordMark& mark) { (void)mark; }
+  // The batch failed and what it wrote after `mark` (where this run started it) is about to be
+  // removed: the journal goes back to the mark first. False when that could not be recorded;
+  // then nothing may be removed, or a continuation would skip records that are gone.
+  virtual bool BatchUndoing(const RecordMark& mark) {
+    (void)mark;
+    return true;
+  }
   virtual void BatchFinished(const std::string& remoteFile, bool renamed) {
     (void)remoteFile;
     (void)renamed;
   }
   virtual void RunFinished(bool errorsOccurred) { (void)errorsOccurred; }
+  // True once the journal could not be written: it no longer follows the run, which must then
+  // write nothing more, so that what the journal last recorded stays exact.
+  virtual bool Broken() const { return false; }
 };
 
 }  // namespace upfold

@@ -8,6 +8,7 @@
 #include "data/BatchFileNames.h"
 #include "data/FixedText.h"
 #include "data/Ui.h"
+#include "import/AppendedRecords.h"
 #include "import/RejectAndBackupNames.h"
 #include "import/RunJournalFileSlots.h"
 #include "platform/DosFs.h"
@@ -66,13 +67,6 @@ std::pair<std::string, std::string> RejectStems(const std::string& remoteFile) {
   return {name, desc};
 }
 
-std::uint64_t AutoIncOf(const std::string& key) {
-  std::uint64_t value = 0;
-  for (std::size_t i = 0; i < 4 && i < key.size(); ++i)
-    value |= static_cast<std::uint64_t>(static_cast<unsigned char>(key[i])) << (8 * i);
-  return value;
-}
-
 }  // namespace
 
 struct RunJournalFile::Entry {
@@ -83,8 +77,10 @@ struct RunJournalFile::Entry {
   std::uint64_t recordCount = 0;
   std::uint64_t epoch = 0;  // tells this start of the batch from earlier ones
   std::string fileDate;
-  std::string trinId, descId;  // run record only
-  std::string rejectSlots;     // batch record: 'x' for a reject number taken at its start
+  // Run record: the host files' identities. Batch record: their highest records when the batch
+  // first started, in decimal (blank in journals of earlier versions).
+  std::string trinId, descId;
+  std::string rejectSlots;  // batch record: 'x' for a reject number taken at its start
 
   std::string Encode() const {
     std::string r(kRecordLength, ' ');
@@ -169,7 +165,7 @@ void RunJournalFile::Failed(const std::string& what, int status) {
   broken_ = true;
   ctx_.ui.Warning("Unable to " + what + " the import journal " + path_ + ".\r\r" +
                   StatusText(status) +
-                  "\r\rThe import goes on, but if it is interrupted it cannot be continued "
+                  "\r\rThe import stops: without its journal it could not be continued "
                   "exactly." +
                   kContactLine);
 }
@@ -257,14 +253,6 @@ std::string RunJournalFile::Identity(const std::string& dosPath) const {
   return host ? io_.FileIdentity(*host) : std::string();
 }
 
-std::uint64_t RunJournalFile::HighestAutoInc(const std::string& dosPath) {
-  const std::optional<std::string> host = ctx_.fs.ToHost(dosPath);
-  DataFile file;
-  if (!host || !ctx_.fs.FileExists(dosPath) || file.Open(*host) != RmStatus::Success) return 0;
-  std::string key, record;
-  return file.GetLast(0, key, record) == RmStatus::Success ? AutoIncOf(key) : 0;
-}
-
 std::optional<std::uint64_t> RunJournalFile::CountRecords(const std::string& dosPath) {
   const std::optional<std::string> host = ctx_.fs.ToHost(dosPath);
   DataFile file;
@@ -292,12 +280,8 @@ bool RunJournalFile::RollBack(const std::string& dosPath, std::uint64_t high, bo
     st = file.GetEqual(0, key, record);
     if (st == RmStatus::KeyNotFound) return true;
   }
-  while (st == RmStatus::Success) {
-    st = file.GetLast(0, key, record);
-    if (st != RmStatus::Success || AutoIncOf(key) <= high) break;
-    st = file.Delete();
-  }
-  if (st == RmStatus::Success || st == RmStatus::EndOfFile) return true;
+  if (st == RmStatus::Success) st = RemoveRecordsAbove(file, high);
+  if (st == RmStatus::Success) return true;
   ctx_.ui.Plain(
       "Unable to remove the unfinished transactions of the interrupted import from "
       "file " +
@@ -346,19 +330,50 @@ std::optional<InterruptedBatch> RunJournalFile::FindInterrupted() {
   return std::nullopt;
 }
 
+bool RunJournalFile::KnowsLastRun() {
+  for (const Entry& e : ReadAll())
+    if (e.kind == kRunKind) return true;
+  return false;
+}
+
 bool RunJournalFile::PrepareResume() {
   if (resuming_) return true;
-  resuming_ = RollBackUnfinished();
+  resuming_ = RollBackUnfinished(false);
   return resuming_;
 }
 
 bool RunJournalFile::StartAfresh() {
-  if (!RollBackUnfinished()) return false;
+  if (!RollBackUnfinished(true)) return false;
   Discard();
   return true;
 }
 
-bool RunJournalFile::RollBackUnfinished() {
+const RunJournalFile::Entry* RunJournalFile::WholeBatchOnTop(const std::vector<Entry>& entries) {
+  for (const Entry& e : entries) {
+    if (!e.PartDone() || e.trinId.empty() || e.descId.empty()) continue;
+    const std::uint64_t trin = std::strtoull(e.trinId.c_str(), nullptr, 10);
+    const std::uint64_t desc = std::strtoull(e.descId.c_str(), nullptr, 10);
+    const bool onTop = std::all_of(entries.begin(), entries.end(), [&](const Entry& other) {
+      return &other == &e || (other.mark.hostBatchHigh <= trin && other.mark.hostDescHigh <= desc);
+    });
+    if (onTop) return &e;
+  }
+  return nullptr;
+}
+
+bool RunJournalFile::RemovePair(const RecordMark& mark) {
+  for (const std::string& path : {mark.rejectFile, mark.rejectDescFile}) {
+    if (path.empty() || !ctx_.fs.FileExists(path)) continue;
+    if (FsResult removed = ctx_.fs.DeleteFile(path); !removed) {
+      ctx_.ui.Plain("Unable to remove the reject file of the interrupted import " + path + ".\r\r" +
+                    removed.message + kContactLine);
+      return false;
+    }
+  }
+  return true;
+}
+
+bool RunJournalFile::RollBackUnfinished(bool afresh) {
   const std::vector<Entry> entries = ReadAll();
   if (broken_) return true;  // nothing known: the batches start afresh
   std::uint64_t trinHigh = 0, descHigh = 0;
@@ -368,13 +383,24 @@ bool RunJournalFile::RollBackUnfinished() {
     trinHigh = std::max(trinHigh, e.mark.hostBatchHigh);
     descHigh = std::max(descHigh, e.mark.hostDescHigh);
   }
+  // Starting afresh, a batch left part done is imported again from its first record: what it
+  // wrote goes as a whole, which can be told apart when nothing of another batch lies above it.
+  const Entry* whole = afresh ? WholeBatchOnTop(entries) : nullptr;
+  if (whole) {
+    trinHigh = std::strtoull(whole->trinId.c_str(), nullptr, 10);
+    descHigh = std::strtoull(whole->descId.c_str(), nullptr, 10);
+  }
   bool ok = true;
   if (run != nullptr) {
     ok = RollBack(trinPath_, trinHigh, true, run->trinId) &&
          RollBack(descPath_, descHigh, true, run->descId);
   }
   for (const Entry& e : entries) {
-    if (!ok || e.kind != kBatchKind || e.state != kStarted) continue;
+    if (ok && &e == whole && !e.mark.rejectFile.empty()) {
+      ok = RemovePair(e.mark);  // it holds this batch's rejects alone
+      continue;
+    }
+    if (!ok || e.kind != kBatchKind || (e.state != kStarted && &e != whole)) continue;
     if (e.mark.rejectFile.empty())
       ok = RemoveNewRejectPairs(e);
     else
@@ -408,8 +434,8 @@ void RunJournalFile::RunStarted(const std::vector<std::string>& remoteFiles) {
   run.state = kStarted;
   run.fileDate = ctx_.values.SystemFileDate;
   // What the host files held before the run's first record: anything above is the run's.
-  run.mark.hostBatchHigh = HighestAutoInc(trinPath_);
-  run.mark.hostDescHigh = HighestAutoInc(descPath_);
+  run.mark.hostBatchHigh = HighestAutoInc(ctx_.fs, trinPath_);
+  run.mark.hostDescHigh = HighestAutoInc(ctx_.fs, descPath_);
   run.trinId = Identity(trinPath_);
   run.descId = Identity(descPath_);
   Store(run);
@@ -439,6 +465,8 @@ std::optional<BatchResume> RunJournalFile::BatchStarting(const std::string& remo
     entry.name = remoteFile;
     entry.recordCount = count;
     entry.fileDate = ctx_.values.SystemFileDate;
+    entry.trinId = std::to_string(HighestAutoInc(ctx_.fs, trinPath_));
+    entry.descId = std::to_string(HighestAutoInc(ctx_.fs, descPath_));
   }
   entry.mark.remoteFile = remoteFile;
   entry.epoch = epoch + 1;
@@ -458,6 +486,20 @@ void RunJournalFile::RecordDone(const RecordMark& mark) {
   if (slots_ && slots_->Write(current_->Encode())) return;
   // Without the slots every mark goes into the journal itself, slower but as safe.
   Store(*current_);
+}
+
+bool RunJournalFile::BatchUndoing(const RecordMark& mark) {
+  if (broken_) return false;
+  if (!current_) return true;
+  current_->mark = mark;
+  current_->mark.remoteFile = current_->name;
+  current_->state = kStarted;
+  // The slot holds a later mark of this batch, which reading would prefer: it goes first.
+  if (slots_ && !slots_->Write(current_->Encode()) && !slots_->Clear()) {
+    Failed("write", StatusNumber(RmStatus::IoError));
+    return false;
+  }
+  return Store(*current_);
 }
 
 void RunJournalFile::BatchFinished(const std::string& remoteFile, bool renamed) {

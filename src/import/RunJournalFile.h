@@ -10,8 +10,8 @@
 // the marks of each batch's reject file. The host files are only touched when they are the
 // files the run wrote to; a host batch merged and made anew in between is left alone.
 //
-// A journal that cannot be read or written is reported once and then kept out of the way:
-// the import works as before, it only cannot be continued exactly.
+// A journal that cannot be read or written is reported once; the run then stops (Broken), so
+// that what the journal last recorded never claims more than the files hold.
 
 #include <cstdint>
 #include <functional>
@@ -57,14 +57,18 @@ class RunJournalFile final : public RunJournal {
 
   // The first batch an earlier run left part done; nullopt when there is none.
   std::optional<InterruptedBatch> FindInterrupted();
+  // Whether the journal holds the last run (finished or not): its word on what was
+  // interrupted then stands over the progress values of the registry.
+  bool KnowsLastRun();
   // The person chose to continue: what the interrupted run wrote after its last marks is
   // removed, and the next run goes on after the marks. False after a message when the files
   // could not be rolled back.
   bool PrepareResume();
   bool Resuming() const { return resuming_; }
-  // The person chose not to continue: the unfinished record's writes are removed as above
-  // and every batch is forgotten. False after a message when the files could not be rolled
-  // back (the journal is kept then).
+  // The person chose not to continue: the unfinished record's writes are removed as above,
+  // and so is everything a batch left part done wrote when nothing of another batch lies
+  // above it (it is then imported again from its first record); every batch is forgotten.
+  // False after a message when the files could not be rolled back (the journal is kept then).
   bool StartAfresh();
   // Every batch is forgotten (the host batch was erased with what the run had posted).
   void Discard();
@@ -73,8 +77,10 @@ class RunJournalFile final : public RunJournal {
   void RunStarted(const std::vector<std::string>& remoteFiles) override;
   std::optional<BatchResume> BatchStarting(const std::string& remoteFile) override;
   void RecordDone(const RecordMark& mark) override;
+  bool BatchUndoing(const RecordMark& mark) override;
   void BatchFinished(const std::string& remoteFile, bool renamed) override;
   void RunFinished(bool errorsOccurred) override;
+  bool Broken() const override { return broken_; }
 
  private:
   struct Entry;
@@ -82,12 +88,14 @@ class RunJournalFile final : public RunJournal {
   void Failed(const std::string& what, int status);
   std::vector<Entry> ReadAll();
   bool Store(const Entry& entry);
-  bool RollBackUnfinished();
+  // afresh: a batch left part done is taken back to its first record, not to its last mark.
+  bool RollBackUnfinished(bool afresh);
+  const Entry* WholeBatchOnTop(const std::vector<Entry>& entries);
+  bool RemovePair(const RecordMark& mark);
   std::string RejectSlots(const std::string& remoteFile) const;
   bool RemoveNewRejectPairs(const Entry& entry);
   bool RollBack(const std::string& dosPath, std::uint64_t high, bool checkIdentity,
                 const std::string& identity);
-  std::uint64_t HighestAutoInc(const std::string& dosPath);
   std::optional<std::uint64_t> CountRecords(const std::string& dosPath);
   std::string Identity(const std::string& dosPath) const;
 

@@ -100,7 +100,8 @@ class FailedBatchTest(OfficeTest):
                 locker.stdin.close()
                 locker.wait()
             return {}, release
-        faults = {"full disk": (data, "28"), "journal write failing": (data + os.path.join("Upfold", "Journal"), "5")}
+        faults = {"full disk": (data, "28"),
+                  "journal write failing": (data + os.path.join("Upfold", "Journal"), "5")}
         path, errno = faults[kind]
         return {"LD_PRELOAD": preload, "UPFOLD_FAULT_PATH": path, "UPFOLD_FAULT_ERRNO": errno,
                 "UPFOLD_FAULT_WHEN_EXISTS": armed}, lambda: None
@@ -108,24 +109,30 @@ class FailedBatchTest(OfficeTest):
     def test_a_failed_batch_leaves_the_office_as_a_clean_import_would(self):
         for kind in ("record lock", "full disk", "journal write failing"):
             for followed in (False, True):
-                with self.subTest(fault=kind, followed_by_another=followed):
-                    self.check(kind, followed)
+                # The fault gone, the interrupted import (when the office asks about one) is
+                # continued or started afresh.
+                for answer in ("yes", "no"):
+                    with self.subTest(fault=kind, followed_by_another=followed,
+                                      interrupted=answer):
+                        o = office("failed-%s-%s-%s" % (kind.replace(" ", "-"), followed,
+                                                        answer))
+                        self.addCleanup(o.remove)
+                        self.fail_part_way(o, kind, followed)
+                        self.import_the_rest(o, answer)
 
-    def check(self, kind, followed):
-        o = office("failed-%s-%s" % (kind.replace(" ", "-"), followed))
-        self.addCleanup(o.remove)
+    def fail_part_way(self, o, kind, followed):
         first = BATCHES if followed else BATCHES[:2]
         env, release = self.fault(o, kind)
         out = subprocess.run(o.args("--no", *first), capture_output=True, text=True,
                              env=dict(o.env(), **env), timeout=120)
         release()
-        if os.environ.get('STRICT', '1') == '1': self.assertExit(out, 1)
+        self.assertExit(out, 1)
         self.assertRegex(out.stderr, r"\[(information|warning|error)\] ", "a message is shown")
-        if os.environ.get("STRICT", "1") == "1": self.assertTrue(o.exists("REMOTE/TRIN77.RME"), "the failed batch is not renamed")
+        self.assertTrue(o.exists("REMOTE/TRIN77.RME"), "the failed batch is not renamed")
 
-        # The fault is gone: what is left is imported, continuing where the office asks to.
+    def import_the_rest(self, o, answer):
         left = [b for b in BATCHES if o.exists("REMOTE/" + b.rsplit("\\", 1)[1])]
-        out = o.run("--interrupted", "yes", "--unmerged", "append", *left)
+        out = o.run("--interrupted", answer, "--unmerged", "append", *left)
         self.assertExit(out, 0)
         for b in BATCHES:
             self.assertFalse(o.exists("REMOTE/" + b.rsplit("\\", 1)[1]), b + " is renamed")

@@ -69,7 +69,15 @@ class RecordingJournal : public RunJournal {
     if (resume && resume->mark.remoteFile == file) return resume;
     return std::nullopt;
   }
-  void RecordDone(const RecordMark& mark) override { marks.push_back(mark); }
+  void RecordDone(const RecordMark& mark) override {
+    marks.push_back(mark);
+    if (breakAfterMarks && marks.size() >= *breakAfterMarks) broken = true;
+  }
+  bool BatchUndoing(const RecordMark& mark) override {
+    if (!broken) undone.push_back(mark);
+    return !broken;
+  }
+  bool Broken() const override { return broken; }
   void BatchFinished(const std::string& file, bool renamed) override {
     finished.emplace_back(file, renamed);
   }
@@ -78,6 +86,10 @@ class RecordingJournal : public RunJournal {
   std::vector<std::string> started;
   std::optional<BatchResume> resume;
   std::vector<RecordMark> marks;
+  std::vector<RecordMark> undone;  // where failed batches were taken back to
+  // The journal can no longer be written (after that many marks, when set).
+  bool broken = false;
+  std::optional<std::size_t> breakAfterMarks;
   std::vector<std::pair<std::string, bool>> finished;
   std::optional<bool> runErrors;
 };

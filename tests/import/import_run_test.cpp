@@ -95,7 +95,7 @@ TEST_F(Run, PathWithBlanksIsImportedWhole) {
   EXPECT_EQ(view.Cell(4, 1), folder + "\\TRIN01.001");
 }
 
-TEST_F(Run, FailedBatchIsNotRenamedAndTheRunGoesOn) {
+TEST_F(Run, FailedBatchLeavesNothingOfItselfAndTheRunGoesOn) {
   AddRemote("TRIN12.RME", {{"ActualAmount", "10"}});
   AddRemote("TRIN12.RME", {{"ClientCode", "BOGUS"}});  // read second, in client order
   AddCase("ZED", "1");
@@ -107,37 +107,54 @@ TEST_F(Run, FailedBatchIsNotRenamedAndTheRunGoesOn) {
   auto run = MakeRun({"TRIN12.RME", "TRIN23.RME"});
   run->Activate();
   EXPECT_TRUE(run->ErrorsOccurred());
-  // The first record of TRIN12 is posted; its reject stops the batch, which keeps its name
-  // so that a continued run (through the journal) takes it up after the posted record.
+  // The first record of TRIN12 was posted and committed before its reject stopped the batch:
+  // it is taken back, with the reject pair made for the batch, before TRIN23 goes on, so that
+  // the batch, which keeps its name, is imported whole when it is imported again.
   EXPECT_TRUE(Exists(RemotePath("TRIN12.RME")));
+  EXPECT_FALSE(Exists("C:\\MFW\\DATA\\TRIN12.R01"));
   EXPECT_EQ(view.Cell(4, 1), "Not renamed");
+  EXPECT_EQ(view.Cell(3, 1), "No Reject File");
   EXPECT_EQ(view.Cell(4, 2), RemotePath("TRIN23.001"));
-  EXPECT_EQ(run->RecsProcessed(), 2u);
+  EXPECT_EQ(run->RecsProcessed(), 1u);
   const std::vector<Record> host = HostBatch();
-  ASSERT_EQ(host.size(), 2u);
-  EXPECT_EQ(host[0].at("ADollars"), "10");
-  EXPECT_EQ(host[1].at("ADollars"), "20");
+  ASSERT_EQ(host.size(), 1u);
+  EXPECT_EQ(host[0].at("ADollars"), "20");
+  EXPECT_EQ(host[0].at("SeqNumber"), "       1");  // the undone batch's number is given again
   EXPECT_EQ(journal.marks.front().recordsDone, 1u);
+  ASSERT_EQ(journal.undone.size(), 1u);
+  EXPECT_EQ(journal.undone[0].remoteFile, RemotePath("TRIN12.RME"));
+  EXPECT_EQ(journal.undone[0].recordsDone, 0u);
   EXPECT_EQ(journal.finished.at(0), std::make_pair(RemotePath("TRIN12.RME"), false));
   EXPECT_EQ(journal.runErrors, true);
-
-  // The next run starts clean.
-  data->refuse.clear();
-  journal = RecordingJournal{};
-  journal.resume = BatchResume{};
-  journal.resume->mark.remoteFile = RemotePath("TRIN12.RME");
-  journal.resume->mark.recordsDone = 1;
-  journal.resume->mark.nextSeq = 2;
-  auto again = MakeRun({"TRIN12.RME"});
-  again->Activate();
-  EXPECT_FALSE(again->ErrorsOccurred());
-  const std::vector<Record> after = HostBatch();
-  ASSERT_EQ(after.size(), 3u);  // the posted record is not imported twice
-  EXPECT_EQ(after[2].at("ADollars"), "30");
-  EXPECT_EQ(after[2].at("SeqNumber"), "       3");
-  EXPECT_EQ(view.Cell(4, 1), RemotePath("TRIN12.001"));
-  EXPECT_EQ(view.Cell(2, 1), "1");
+  ASSERT_EQ(run->Outcomes().size(), 2u);
+  EXPECT_EQ(run->Outcomes()[0].posted, 0u);
+  EXPECT_TRUE(run->Outcomes()[0].rejectFile.empty());
 }
+
+// The journal can no longer be written after this many marks: 0 at the run's start, 1 after
+// the first mark of TRIN12.
+class JournalBreaks : public Run, public testing::WithParamInterface<std::size_t> {};
+
+TEST_P(JournalBreaks, TheRunStopsAndNothingIsTakenBackPastTheJournal) {
+  const std::size_t marks = GetParam();
+  AddRemote("TRIN12.RME", {{"ActualAmount", "10"}});
+  AddRemote("TRIN12.RME", {{"ClientCode", "BOGUS"}});  // its reject pair commits the post
+  AddRemote("TRIN23.RME", {{"ActualAmount", "20"}});
+  journal.broken = marks == 0;
+  if (marks > 0) journal.breakAfterMarks = marks;
+  ui.ExpectShow(MessageKind::Information, "Warning!\r\rVantro is done - there have been errors.");
+  auto run = MakeRun({"TRIN12.RME", "TRIN23.RME"});
+  run->Activate();
+  EXPECT_TRUE(run->ErrorsOccurred());
+  EXPECT_TRUE(Exists(RemotePath("TRIN12.RME")));
+  EXPECT_TRUE(Exists(RemotePath("TRIN23.RME")));
+  // What stays is what the journal last recorded, so continuing goes on exactly after it.
+  EXPECT_EQ(HostBatch().size(), marks);
+  EXPECT_TRUE(journal.undone.empty());
+  EXPECT_EQ(journal.marks.size(), marks);
+}
+
+INSTANTIATE_TEST_SUITE_P(Run, JournalBreaks, testing::Values(0u, 1u));
 
 TEST_F(Run, MissingMasterFileEndsTheRunBeforeAnyBatch) {
   std::filesystem::remove(HostPath(std::string(kData) + "\\YGrate.lf"));

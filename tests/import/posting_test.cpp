@@ -287,24 +287,26 @@ TEST_F(Posting, ASplitThatFailsHalfwayLeavesNothingOfItsTransactionAndIsPostedOn
     run->Activate();
     EXPECT_TRUE(run->ErrorsOccurred());
     EXPECT_TRUE(run->RenamedFileName().empty());
-    EXPECT_EQ(run->RecsProcessed(), 1u);
+    EXPECT_EQ(run->RecsProcessed(), 0u);
   }
   // Read in client order: ACME 1 hour (committed with the first repaint), ACME 3 hours (in the
-  // open group), then the dummy, whose failure drops the open group. What stays is exactly what
-  // the journal's last mark names; of the dummy's transaction nothing, nor its description.
+  // open group), then the dummy, whose failure drops the open group. The journal's last mark
+  // names the committed ACME; the failed batch then takes that back too, the journal first.
+  // Of the dummy's transaction nothing stays, nor its description.
   std::vector<Record> host = HostBatch();
-  ASSERT_EQ(host.size(), 1u);
-  EXPECT_EQ(host[0].at("Client"), "ACME   ");
+  EXPECT_TRUE(host.empty());
   EXPECT_TRUE(HostDesc().empty());
   ASSERT_FALSE(journal.marks.empty());
   EXPECT_EQ(journal.marks.back().recordsDone, 1u);
   EXPECT_EQ(journal.marks.back().hostBatchHigh, 1u);
+  ASSERT_EQ(journal.undone.size(), 1u);
+  EXPECT_EQ(journal.undone[0].recordsDone, 0u);
   EXPECT_EQ(journal.finished.back(), std::make_pair(RemotePath("TRIN12.RME"), false));
 
-  // Repaired, the run goes on after the last mark and posts the dummy transaction once.
+  // Repaired, the batch is imported again and posts every transaction once.
   std::filesystem::remove(cases);
   std::filesystem::rename(sound, cases);
-  journal.resume = BatchResume{journal.marks.back()};
+  journal.resume = BatchResume{journal.undone.back()};
   {
     auto run = MakeRun({"TRIN12.RME"});
     run->Activate();

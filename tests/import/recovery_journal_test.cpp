@@ -153,7 +153,7 @@ TEST_F(RunJournalTest, ARunStoppedAtAnyRecordIsContinuedWithoutDoingAnyRecordTwi
   }
 }
 
-TEST_F(RunJournalTest, NotContinuingRemovesTheUnfinishedRecordAndForgetsTheRun) {
+TEST_F(RunJournalTest, NotContinuingRemovesWhatTheBatchWroteAndForgetsTheRun) {
   {
     RunJournalFile first(ctx);
     first.RunStarted({kBatch});
@@ -161,11 +161,43 @@ TEST_F(RunJournalTest, NotContinuingRemovesTheUnfinishedRecordAndForgetsTheRun) 
   }
   RunJournalFile next(ctx);
   ASSERT_TRUE(next.StartAfresh());
-  EXPECT_EQ(run.Clients("MFW/DATA/Trin01.s"), (std::vector<std::string>{"OLD", "P0", "P2"}));
+  // Nothing of another batch lies above it: the batch goes whole, with its reject pair, and is
+  // imported again from its first record.
+  EXPECT_EQ(run.Clients("MFW/DATA/Trin01.s"), (std::vector<std::string>{"OLD"}));
+  EXPECT_EQ(run.Clients("MFW/DATA/Desc01.s", 4).size(), 1u);  // the header
+  EXPECT_FALSE(std::filesystem::exists(dir / "c/MFW/DATA/TRINAB.R01"));
+  EXPECT_FALSE(std::filesystem::exists(dir / "c/MFW/DATA/DESCAB.R01"));
   EXPECT_FALSE(next.FindInterrupted().has_value());
   // A new run starts the batch from its first record.
   next.RunStarted({kBatch});
   EXPECT_FALSE(next.BatchStarting(kBatch).has_value());
+  EXPECT_TRUE(run.Batch(next));
+  EXPECT_EQ(run.Clients("MFW/DATA/Trin01.s"), kPosted);
+  EXPECT_EQ(run.Clients("MFW/DATA/TRINAB.R01"), kRejected);
+}
+
+TEST_F(RunJournalTest, ABatchTakenBackIsNoLongerPartDoneAndContinuesFromItsStart) {
+  {
+    RunJournalFile first(ctx);
+    first.RunStarted({kBatch});
+    run.Batch(first, 4);
+  }
+  // The run undid the failed batch: the journal hears of it first, while a later mark still
+  // sits in its slot.
+  {
+    RunJournalFile again(ctx);
+    ASSERT_TRUE(again.PrepareResume());
+    again.RunStarted({kBatch});
+    ASSERT_TRUE(again.BatchStarting(kBatch).has_value());
+    RecordMark start;
+    start.remoteFile = kBatch;
+    start.hostBatchHigh = 1;  // OLD
+    start.hostDescHigh = 1;   // the header
+    ASSERT_TRUE(again.BatchUndoing(start));
+    again.BatchFinished(kBatch, false);
+    again.RunFinished(true);
+  }
+  EXPECT_FALSE(RunJournalFile(ctx).FindInterrupted().has_value());
 }
 
 TEST_F(RunJournalTest, AHostBatchMadeAnewSinceTheRunIsLeftAlone) {
@@ -215,19 +247,17 @@ TEST_F(RunJournalTest, ACompletedOrNeverStartedRunLeavesNothingToContinue) {
   EXPECT_FALSE(RunJournalFile(ctx).FindInterrupted().has_value());
 }
 
-TEST_F(RunJournalTest, AnUnwritableJournalIsReportedOnceAndTheRunGoesOn) {
+TEST_F(RunJournalTest, AnUnwritableJournalIsReportedOnceAndStopsTheRun) {
   dir.Write("c/MFW/DATA/Upfold/Journal01.jnl", "not a data file");
   RunJournalFile journal(ctx);
-  ui.ExpectShow(
-      MessageKind::Warning,
-      "Unable to open the import journal C:\\MFW\\DATA\\Upfold\\Journal01.jnl.\r\rThe file "
-      "specified is not a MicroKernel file\r\rThe import goes on, but if it is "
-      "interrupted it cannot be continued exactly." +
-          kContact);
+  ui.ExpectShow(MessageKind::Warning,
+                "Unable to open the import journal C:\\MFW\\DATA\\Upfold\\Journal01.jnl.\r\rThe "
+                "file specified is not a MicroKernel file\r\rThe import stops: without its "
+                "journal it could not be continued exactly." +
+                    kContact);
   journal.RunStarted({kBatch});
-  EXPECT_TRUE(run.Batch(journal));
-  journal.RunFinished(false);
-  EXPECT_EQ(run.Clients("MFW/DATA/Trin01.s"), kPosted);
+  EXPECT_TRUE(journal.Broken());
+  EXPECT_FALSE(journal.BatchUndoing(RecordMark{}));  // nothing may be taken back past it
 }
 
 TEST(MarkSlots, ATornSlotFallsBackToTheMarkBeforeIt) {
