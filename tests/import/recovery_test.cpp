@@ -71,6 +71,56 @@ TEST_F(RecoveryTest, OnlyARunThatFellShortOfItsBatchAsks) {
   }
 }
 
+TEST_F(RecoveryTest, TheJournalOfTheLastRunSpeaksOverTheProgressValues) {
+  const std::string a = "C:\\REMOTE\\TRINAA.RME", b = "C:\\REMOTE\\TRINBB.RME";
+  RemoteBatch("TRINAA.RME", std::vector<std::string>(4, "250301"));
+  RemoteBatch("TRINBB.RME", std::vector<std::string>(6, "250301"));
+  // How far the run got: batches finished (and renamed), and the records of the batch after.
+  struct Case {
+    const char* what;
+    int renamed;         // of a, b in order
+    int bRecords;        // done of b when the run stopped; -1: b never started
+    bool bFailedUndone;  // b failed and was taken back to its start
+    bool asks;
+  } cases[] = {
+      {"failed before its first record", 0, -1, false, false},
+      {"stopped between batches", 1, -1, false, false},
+      {"failed part way and taken back", 1, 3, true, false},
+      {"stopped part way", 1, 3, false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    {
+      RunJournalFile run(ctx);
+      run.RunStarted({a, b});
+      if (c.renamed > 0) {
+        run.BatchStarting(a);
+        run.BatchFinished(a, true);
+      }
+      if (c.bRecords >= 0) {
+        run.BatchStarting(b);
+        RecordMark mark;
+        mark.remoteFile = b;
+        mark.recordsDone = static_cast<std::uint64_t>(c.bRecords);
+        run.RecordDone(mark);
+        if (c.bFailedUndone) {
+          run.BatchUndoing(RecordMark{b});
+          run.BatchFinished(b, false);
+        }
+      }
+    }
+    // The progress values as the start of the run left them: the first batch named, with
+    // the count the selection found last.
+    SetProgress(a, "6", "0");
+    RunJournalFile journal(ctx);
+    Recovery recovery(ctx, dm, journal);
+    if (c.asks)
+      ui.ExpectAsk(MessageKind::Question, Question(b, "03/20/2005", "3", "6"), Answer::No);
+    EXPECT_TRUE(recovery.ReadFromRegistry());
+    EXPECT_TRUE(Cleared());
+  }
+}
+
 TEST_F(RecoveryTest, YesContinuesIntoTheHostBatchAndCancelStopsWithTheValuesKept) {
   SetProgress("C:\\R\\TRINAB.RME", "40", "25");
   const std::string question = Question("C:\\R\\TRINAB.RME", "03/15/2005", "25", "40");
