@@ -326,12 +326,14 @@ bool ImportRun::ProcessBatch(std::size_t index) {
   NoteBatchStart();
   if (JournalFollows() && !batchFailed_ && !atEnd) ProcessRecords(index);
   if (!batchFailed_ && !runEnded_) RenameRemoteFiles();
-  if (batchFailed_) UndoBatch();
+  // A batch whose writes could not be taken back stays started in the journal, which then
+  // says what continuing must remove.
+  const bool undone = !batchFailed_ || UndoBatch();
   const bool renamed = !batchFailed_ && !renamedFileName_.empty();
   if (!batchFailed_ || fileRejects_ > 0) view_.SetFileCell(2, row, std::to_string(fileRejects_));
   view_.SetFileCell(4, row, renamedFileName_.empty() ? "Not renamed" : renamedFileName_);
   view_.SetFileCell(3, row, rejectFileName_.empty() ? "No Reject File" : rejectFileName_);
-  journal_.BatchFinished(remotePath_, renamed);
+  if (undone) journal_.BatchFinished(remotePath_, renamed);
   RepaintSoon(true);
   return !batchFailed_;
 }
@@ -591,12 +593,13 @@ void ImportRun::NoteBatchStart() {
   s.rejectDescHigh = s.rejectFile.empty() ? 0 : HighestAutoInc(ctx_.fs, s.rejectDescFile);
 }
 
-void ImportRun::UndoBatch() {
+bool ImportRun::UndoBatch() {
   const BatchStart& s = batchStart_;
   // A batch renamed before its description file failed to move is done: it stays.
-  if (!renamedFileName_.empty() && !ctx_.fs.FileExists(remoteDir_ + "\\" + remoteFileName_)) return;
+  if (!renamedFileName_.empty() && !ctx_.fs.FileExists(remoteDir_ + "\\" + remoteFileName_))
+    return true;
   const bool pairMade = s.rejectFile.empty() && !rejectFileName_.empty();
-  if (recordsDone_ == s.counts.recordsDone && !pairMade) return;  // nothing of it stayed
+  if (recordsDone_ == s.counts.recordsDone && !pairMade) return true;  // nothing of it stayed
 
   RecordMark start;
   start.remoteFile = remotePath_;
@@ -611,7 +614,7 @@ void ImportRun::UndoBatch() {
   start.nextSeq = s.counts.nextSeq;
   if (!journal_.BatchUndoing(start)) {
     Fail(Scope::Run);  // the journal has said why
-    return;
+    return false;
   }
   const auto failed = [&](const std::string& path, const std::string& why) {
     ctx_.ui.Information("Unable to remove the transactions of the failed batch " + remoteFileName_ +
@@ -619,6 +622,7 @@ void ImportRun::UndoBatch() {
                         "\r\rThey are removed when the import is continued or started afresh." +
                         kContactLine);
     Fail(Scope::Run);
+    return false;
   };
   std::vector<std::pair<std::string, std::uint64_t>> above = {{HostFilePath(false), s.hostHigh},
                                                               {HostFilePath(true), s.hostDescHigh}};
@@ -649,6 +653,7 @@ void ImportRun::UndoBatch() {
   batch_.posted = batch_.rejected = 0;
   batch_.hours = batch_.fees = batch_.costs = 0;
   if (pairMade) batch_.rejectFileKind.clear();
+  return true;
 }
 
 bool ImportRun::JoinGroup(Table& table, const std::string& name) {

@@ -166,7 +166,8 @@ class ImportRun {
 
   // Where the current batch stood when this run started it, which a failure takes it back to.
   void NoteBatchStart();
-  void UndoBatch();
+  // False when the batch's writes could not be taken back (the run has ended).
+  bool UndoBatch();
   // A run whose journal could not be written writes nothing more; false (run failed) then.
   bool JournalFollows();
   std::string HostFilePath(bool description) const;

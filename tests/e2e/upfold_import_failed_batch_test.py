@@ -120,6 +120,34 @@ class FailedBatchTest(OfficeTest):
                         self.fail_part_way(o, kind, followed)
                         self.import_the_rest(o, answer)
 
+    def test_each_write_of_the_import_failing_in_turn(self):
+        # what fails, the host path it fails at (under C), the error, and the file whose making
+        # starts the fault (None: from the start)
+        armed = "MFW/DATA/TRIN77.R01"
+        cases = [
+            ("host batch", "MFW/DATA/Trin01.s", "28", armed),
+            ("host descriptions", "MFW/DATA/Desc01.s", "5", armed),
+            ("creating a reject pair", "MFW/DATA/#", "28", None),  # an unnamed file's name
+            ("writing a reject record", "MFW/DATA/TRIN77.R01", "5", None),
+            ("journal mark", "MFW/DATA/Upfold/Journal01.jn", "28", armed),
+            ("renaming", "REMOTE/TRIN77.RME", "5", None),
+            ("registry", "registry.reg", "28", None),
+            ("report file", "MFW/PRINT/", "5", None),
+        ]
+        for what, at, errno, when in cases:
+            with self.subTest(fails=what):
+                o = office("fails-" + what.replace(" ", "-"))
+                self.addCleanup(o.remove)
+                path = o.registry if at == "registry.reg" else o.c(at)
+                env = {"LD_PRELOAD": find_program("libupfold_faulty_writes.so"),
+                       "UPFOLD_FAULT_PATH": path, "UPFOLD_FAULT_ERRNO": errno,
+                       "UPFOLD_FAULT_WHEN_EXISTS": o.c(when) if when else ""}
+                out = subprocess.run(o.args(*BATCHES), capture_output=True, text=True,
+                                     env=dict(o.env(), **env), timeout=120)
+                self.assertRegex(out.stderr, r"\[(information|warning|error|plain)\] ",
+                                 "a message is shown")
+                self.import_the_rest(o, "yes")
+
     def fail_part_way(self, o, kind, followed):
         first = BATCHES if followed else BATCHES[:2]
         env, release = self.fault(o, kind)
@@ -132,8 +160,9 @@ class FailedBatchTest(OfficeTest):
 
     def import_the_rest(self, o, answer):
         left = [b for b in BATCHES if o.exists("REMOTE/" + b.rsplit("\\", 1)[1])]
-        out = o.run("--interrupted", answer, "--unmerged", "append", *left)
-        self.assertExit(out, 0)
+        if left:
+            out = o.run("--interrupted", answer, "--unmerged", "append", *left)
+            self.assertExit(out, 0)
         for b in BATCHES:
             self.assertFalse(o.exists("REMOTE/" + b.rsplit("\\", 1)[1]), b + " is renamed")
         self.assertEqual(host_batch(o), self.clean_host)

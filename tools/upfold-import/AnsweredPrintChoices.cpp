@@ -15,6 +15,14 @@ AnsweredPrintChoices::AnsweredPrintChoices(AppContext& ctx, Printers& printers, 
       printer_(std::move(printer)) {}
 
 bool AnsweredPrintChoices::Ask(int reportNumber, PrintChoices& choices) {
+  // The retry after a destination failed is answered once: answered alike again and again,
+  // it would go on failing for ever.
+  if (reportNumber == kRejectReportRetry && retried_) {
+    ctx_.ui.Information("No destination was chosen for report " + std::to_string(reportNumber) +
+                        "; nothing is printed.");
+    return false;
+  }
+  if (reportNumber == kRejectReportRetry) retried_ = true;
   if (!dialog_.Open(reportNumber, choices)) return false;
   const bool accepted = Choose(reportNumber) && Accept();
   if (!accepted) {

@@ -4,7 +4,8 @@
 // name, --printer chooses that printer; otherwise, and for every other report, the dialog is
 // accepted as it opens with the report's saved settings. When the print file exists, the
 // report is appended to it: with nobody to ask, an earlier report is never emptied. A choice
-// the dialog would not accept prints nothing.
+// the dialog would not accept prints nothing, and so does a second retry after a failed
+// destination (report 41).
 
 #include <string>
 
@@ -36,6 +37,7 @@ class AnsweredPrintChoices final : public PrintChoicesAsker {
   PrntDef dialog_;
   std::string reportFile_;
   std::string printer_;
+  bool retried_ = false;
 };
 
 }  // namespace upfold
