@@ -9,6 +9,7 @@ with each reject written once.
 
     upfold_import_failed_batch_test.py [unittest arguments]"""
 import os
+import re
 import subprocess
 import sys
 import unittest
@@ -36,6 +37,14 @@ def add_failing_batch(office):
                       "Description": "Orchard fee %d" % (n + 1)})
     office.load("REMOTE/TRIN77.RME", "RemBatch", batch)
     office.load("REMOTE/DESC77.RME", "RemBatchD", descs)
+
+
+def faulty_writes(o):
+    """LD_PRELOAD for the library that fails writes; a sanitizer's runtime, which must come
+    first, goes before it."""
+    libs = subprocess.run(["ldd", o.program], capture_output=True, text=True).stdout
+    first = re.findall(r"=> (\S*lib(?:asan|ubsan)\S*)", libs)
+    return ":".join(first + [find_program("libupfold_faulty_writes.so")])
 
 
 def office(name):
@@ -89,7 +98,7 @@ class FailedBatchTest(OfficeTest):
         """The environment and answers of the failing run, and what to do after it."""
         data = o.c("MFW/DATA") + os.sep
         armed = o.c("MFW/DATA/TRIN77.R01")  # made part way, at the batch's first reject
-        preload = find_program("libupfold_faulty_writes.so")
+        preload = faulty_writes(o)
         if kind == "record lock":
             locker = subprocess.Popen(
                 [find_program("upfold-stub-record-lock"), o.c("MFW/DATA/YCase.lf"), "1",
@@ -139,7 +148,7 @@ class FailedBatchTest(OfficeTest):
                 o = office("fails-" + what.replace(" ", "-"))
                 self.addCleanup(o.remove)
                 path = o.registry if at == "registry.reg" else o.c(at)
-                env = {"LD_PRELOAD": find_program("libupfold_faulty_writes.so"),
+                env = {"LD_PRELOAD": faulty_writes(o),
                        "UPFOLD_FAULT_PATH": path, "UPFOLD_FAULT_ERRNO": errno,
                        "UPFOLD_FAULT_WHEN_EXISTS": o.c(when) if when else ""}
                 out = subprocess.run(o.args(*BATCHES), capture_output=True, text=True,
