@@ -1,0 +1,298 @@
+#include "import/ImportRegister.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "data/FixedText.h"
+#include "data/Table.h"
+#include "platform/DosFs.h"
+#include "platform/FileDigest.h"
+#include "platform/TextEncoding.h"
+#include "recman/DataFile.h"
+
+namespace upfold {
+
+namespace {
+
+constexpr int kRecordLength = 128;
+constexpr int kIdentityAt = 4, kIdentityLength = 32;
+constexpr int kRunAt = 36, kRunLength = 8;
+constexpr int kRemoteWsAt = 44;
+constexpr int kSequenceAt = 46;
+constexpr int kTransDateAt = 54;
+constexpr int kClientAt = 60;
+constexpr int kCaseAt = 67;
+constexpr int kEmployeeAt = 74;
+constexpr int kTypeAt = 78;
+constexpr int kWorkingDateAt = 79;
+constexpr int kHostWsAt = 85;
+constexpr int kHostIdAt = 87, kHostIdLength = 16;
+constexpr int kHostAutoAt = 103, kHostAutoLength = 10;
+constexpr int kHostSeqAt = 113;
+
+constexpr int kIdentityKey = 1;
+constexpr int kRunKey = 2;
+constexpr int kHostKey = 3;
+
+FileSpec RegisterSpec() {
+  const auto text = [](int at, int length) {
+    return KeySegment{static_cast<std::uint16_t>(at), static_cast<std::uint16_t>(length),
+                      KeyType::String, false};
+  };
+  FileSpec spec;
+  spec.recordLength = kRecordLength;
+  spec.keys.push_back({{{0, 4, KeyType::AutoInc, false}}, false});
+  spec.keys.push_back({{text(kIdentityAt, kIdentityLength)}, true});
+  spec.keys.push_back({{text(kRunAt, kRunLength)}, true});
+  spec.keys.push_back({{text(kHostIdAt, kHostIdLength), text(kHostAutoAt, kHostAutoLength)}, true});
+  return spec;
+}
+
+std::string RunField(std::uint64_t run) {
+  return RightJust(std::to_string(run), kRunLength);
+}
+
+std::string AutoField(std::uint64_t value) {
+  char digits[kHostAutoLength + 1];
+  std::snprintf(digits, sizeof digits, "%010llu", static_cast<unsigned long long>(value));
+  return digits;
+}
+
+std::string Encode(const RegisterEntry& e) {
+  std::string r(kRecordLength, ' ');
+  r.replace(0, 4, 4, '\0');  // a new auto-increment value
+  const auto put = [&r](int at, int length, const std::string& text) {
+    r.replace(at, length, LeftFit(text, length));
+  };
+  put(kIdentityAt, kIdentityLength, e.identity);
+  put(kRunAt, kRunLength, RunField(e.run));
+  put(kRemoteWsAt, 2, e.remoteWs);
+  put(kSequenceAt, 8, e.sequence);
+  put(kTransDateAt, 6, e.transDate);
+  put(kClientAt, 7, e.client);
+  put(kCaseAt, 7, e.caseSuffix);
+  put(kEmployeeAt, 4, e.employee);
+  put(kTypeAt, 1, e.type);
+  put(kWorkingDateAt, 6, e.workingDate);
+  put(kHostWsAt, 2, e.hostWs);
+  put(kHostIdAt, kHostIdLength, e.hostId);
+  put(kHostAutoAt, kHostAutoLength, AutoField(e.hostAuto));
+  put(kHostSeqAt, 8, e.hostSeq);
+  return r;
+}
+
+RegisterEntry Decode(const std::string& r) {
+  RegisterEntry e;
+  const auto text = [&r](int at, int length) { return r.substr(at, length); };
+  e.identity = TrimRight(text(kIdentityAt, kIdentityLength));
+  e.run = std::strtoull(Trim(text(kRunAt, kRunLength)).c_str(), nullptr, 10);
+  e.remoteWs = text(kRemoteWsAt, 2);
+  e.sequence = text(kSequenceAt, 8);
+  e.transDate = text(kTransDateAt, 6);
+  e.client = text(kClientAt, 7);
+  e.caseSuffix = text(kCaseAt, 7);
+  e.employee = text(kEmployeeAt, 4);
+  e.type = text(kTypeAt, 1);
+  e.workingDate = text(kWorkingDateAt, 6);
+  e.hostWs = text(kHostWsAt, 2);
+  e.hostId = TrimRight(text(kHostIdAt, kHostIdLength));
+  e.hostAuto = std::strtoull(text(kHostAutoAt, kHostAutoLength).c_str(), nullptr, 10);
+  e.hostSeq = text(kHostSeqAt, 8);
+  return e;
+}
+
+void Say(std::string* error, RmStatus status) {
+  if (error) *error = StatusText(status);
+}
+
+}  // namespace
+
+std::string TransactionIdentity(const Table& remote, const std::string& remoteWs) {
+  // Text fields trimmed and numbers as the tables read them, so that a batch exported again
+  // with other padding or a packed zero of another sign still matches.
+  static constexpr const char* kFields[] = {
+      "SequenceNumber", "StringTransDate", "ClientCode",    "CaseSuffix",     "EmployeeCode",
+      "Type",           "ActualHours",     "ActualAmount", "BillableHours", "BillableAmount"};
+  std::string canonical = UpperAscii(Trim(remoteWs));
+  for (const char* field : kFields) {
+    canonical += '\x1f';
+    canonical += UpperAscii(Trim(remote.AsString(field)));
+  }
+  return Sha256Hex(canonical).substr(0, kIdentityLength);
+}
+
+std::string RemoteWsOf(const std::string& batchName) {
+  const std::string stem = batchName.substr(0, batchName.find('.'));
+  return stem.size() > 4 ? stem.substr(4, 2) : std::string();
+}
+
+std::string HostFileId(const DosFs& fs, const std::string& dosPath, HostIo& io) {
+  const std::optional<std::string> host = fs.ToHost(dosPath);
+  if (!host) return {};
+  const std::string identity = io.FileIdentity(*host);
+  return identity.empty() ? std::string() : Sha256Hex(identity).substr(0, kHostIdLength);
+}
+
+ImportRegister::ImportRegister(const DosFs& fs, std::string dataPath)
+    : fs_(fs), dataPath_(std::move(dataPath)), file_(std::make_unique<DataFile>()) {}
+
+ImportRegister::~ImportRegister() = default;
+
+std::string ImportRegister::DosPath() const {
+  return dataPath_ + "\\Upfold\\Register.dat";
+}
+
+bool ImportRegister::Exists() const {
+  return file_->IsOpen() || fs_.FileExists(DosPath());
+}
+
+bool ImportRegister::Open(bool create, std::string* error) {
+  if (file_->IsOpen()) return true;
+  const std::optional<std::string> host = fs_.ToHost(DosPath());
+  if (!host) {
+    Say(error, RmStatus::InvalidFileName);
+    return false;
+  }
+  if (!fs_.FileExists(DosPath())) {
+    if (!create) return true;
+    const std::string folder = dataPath_ + "\\Upfold";
+    if (!fs_.DirectoryExists(folder) && !fs_.CreateDirectory(folder)) {
+      Say(error, RmStatus::CreateError);
+      return false;
+    }
+    const RmStatus made = DataFile::Create(*host, RegisterSpec());
+    if (made != RmStatus::Success && made != RmStatus::FileExists) {
+      Say(error, made);
+      return false;
+    }
+  }
+  const RmStatus opened = file_->Open(*host);
+  if (opened != RmStatus::Success) {
+    Say(error, opened);
+    return false;
+  }
+  if (file_->Definition() != RegisterSpec()) {
+    file_->Close();
+    Say(error, RmStatus::NotADataFile);
+    return false;
+  }
+  return true;
+}
+
+std::vector<RegisterEntry> ImportRegister::Find(const std::string& identity, std::string* error) {
+  std::vector<RegisterEntry> found;
+  if (!file_->IsOpen()) return found;
+  std::string key = LeftFit(identity, kIdentityLength), record;
+  RmStatus st = file_->GetEqual(kIdentityKey, key, record);
+  const std::string wanted = key;
+  while (st == RmStatus::Success && key == wanted) {
+    found.push_back(Decode(record));
+    st = file_->GetNext(kIdentityKey, key, record);
+  }
+  if (st != RmStatus::Success && st != RmStatus::KeyNotFound && st != RmStatus::EndOfFile)
+    Say(error, st);
+  return found;
+}
+
+std::vector<RegisterEntry> ImportRegister::OfRun(std::uint64_t run, std::string* error) {
+  std::vector<RegisterEntry> found;
+  if (!file_->IsOpen()) return found;
+  std::string key = RunField(run), record;
+  const std::string wanted = key;
+  RmStatus st = file_->GetEqual(kRunKey, key, record);
+  while (st == RmStatus::Success && key == wanted) {
+    found.push_back(Decode(record));
+    st = file_->GetNext(kRunKey, key, record);
+  }
+  if (st != RmStatus::Success && st != RmStatus::KeyNotFound && st != RmStatus::EndOfFile)
+    Say(error, st);
+  return found;
+}
+
+bool ImportRegister::Note(const RegisterEntry& entry, std::string* error) {
+  RmStatus st = RmStatus::Success;
+  if (!file_->InTransaction()) st = file_->BeginTransaction();
+  std::string record = Encode(entry);
+  if (st == RmStatus::Success) st = file_->Insert(record);
+  if (st == RmStatus::Success) return true;
+  Say(error, st);
+  Rollback();
+  return false;
+}
+
+bool ImportRegister::Commit(std::string* error) {
+  if (!file_->InTransaction()) return true;
+  const RmStatus st = file_->EndTransaction();
+  if (st == RmStatus::Success) return true;
+  Say(error, st);
+  Rollback();
+  return false;
+}
+
+void ImportRegister::Rollback() {
+  if (file_->InTransaction()) file_->AbortTransaction();
+}
+
+bool ImportRegister::Remove(int keyNumber, const std::string& keyValue, std::string* error) {
+  if (!file_->IsOpen()) return true;
+  RmStatus st = file_->BeginTransaction();
+  std::string key, record;
+  while (st == RmStatus::Success) {
+    key = keyValue;
+    st = file_->GetEqual(keyNumber, key, record);
+    if (st != RmStatus::Success) break;
+    st = file_->Delete();
+  }
+  if (st == RmStatus::KeyNotFound) st = file_->EndTransaction();
+  if (st == RmStatus::Success) return true;
+  Say(error, st);
+  Rollback();
+  return false;
+}
+
+bool ImportRegister::ForgetRun(std::uint64_t run, std::string* error) {
+  return Remove(kRunKey, RunField(run), error);
+}
+
+bool ImportRegister::Renumber(std::uint64_t from, std::uint64_t to, std::string* error) {
+  if (!file_->IsOpen() || from == to) return true;
+  RmStatus st = file_->BeginTransaction();
+  std::string key, record;
+  while (st == RmStatus::Success) {
+    key = RunField(from);
+    st = file_->GetEqual(kRunKey, key, record);
+    if (st != RmStatus::Success) break;
+    record.replace(kRunAt, kRunLength, RunField(to));
+    st = file_->Update(record);
+  }
+  if (st == RmStatus::KeyNotFound) st = file_->EndTransaction();
+  if (st == RmStatus::Success) return true;
+  Say(error, st);
+  Rollback();
+  return false;
+}
+
+bool ImportRegister::Reconcile(const std::string& hostId, std::uint64_t hostHigh,
+                               std::string* error) {
+  if (!file_->IsOpen() || hostId.empty() || hostHigh == 0) return true;
+  RmStatus st = file_->BeginTransaction();
+  std::string key, record;
+  const std::string first = LeftFit(hostId, kHostIdLength) + AutoField(hostHigh + 1);
+  while (st == RmStatus::Success) {
+    key = first;
+    st = file_->Get(GetOp::GreaterOrEqual, kHostKey, key, record);
+    if (st != RmStatus::Success) break;
+    if (key.substr(0, kHostIdLength) != first.substr(0, kHostIdLength)) {
+      st = RmStatus::EndOfFile;
+      break;
+    }
+    st = file_->Delete();
+  }
+  if (st == RmStatus::EndOfFile || st == RmStatus::KeyNotFound) st = file_->EndTransaction();
+  if (st == RmStatus::Success) return true;
+  Say(error, st);
+  Rollback();
+  return false;
+}
+
+}  // namespace upfold
