@@ -17,8 +17,8 @@ bool FindDuplicates(AppContext& ctx, const std::string& dosPath, DuplicateFindin
   ImportRegister reg(ctx.fs, ctx.values.DataPath);
   std::string error;
   if (!reg.Open(false, &error)) {
-    ctx.ui.Error("Unable to read the register of imported transactions " + reg.DosPath() +
-                 ".\r\r" + error + kContactLine);
+    ctx.ui.Error("Unable to read the register of imported transactions " + reg.DosPath() + ".\r\r" +
+                 error + kContactLine);
     return false;
   }
   if (!reg.Exists()) return true;

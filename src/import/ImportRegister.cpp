@@ -111,7 +111,7 @@ std::string TransactionIdentity(const Table& remote, const std::string& remoteWs
   // Text fields trimmed and numbers as the tables read them, so that a batch exported again
   // with other padding or a packed zero of another sign still matches.
   static constexpr const char* kFields[] = {
-      "SequenceNumber", "StringTransDate", "ClientCode",    "CaseSuffix",     "EmployeeCode",
+      "SequenceNumber", "StringTransDate", "ClientCode",   "CaseSuffix",    "EmployeeCode",
       "Type",           "ActualHours",     "ActualAmount", "BillableHours", "BillableAmount"};
   std::string canonical = UpperAscii(Trim(remoteWs));
   for (const char* field : kFields) {

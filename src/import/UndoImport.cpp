@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <exception>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <set>
@@ -57,9 +58,8 @@ std::string EncodePlan(const Plan& p) {
   for (const std::string& f : p.rejectFiles) rejects.push_back(f);
   for (const Rename& r : p.renames) renames.push_back({r.from, r.to});
   // Paths are kept as bytes: JSON's strings would refuse 8-bit text, so they go as Latin-1.
-  Json j{{"run", p.run},         {"hostBatch", p.hostBatch}, {"hostDesc", p.hostDesc},
-         {"hostId", p.hostId},   {"seqs", seqs},             {"rejectFiles", rejects},
-         {"renames", renames},   {"entry", p.entry}};
+  Json j{{"run", p.run}, {"hostBatch", p.hostBatch}, {"hostDesc", p.hostDesc}, {"hostId", p.hostId},
+         {"seqs", seqs}, {"rejectFiles", rejects},   {"renames", renames},     {"entry", p.entry}};
   return j.dump(-1, ' ', false, Json::error_handler_t::replace) + "\n";
 }
 
@@ -147,8 +147,9 @@ bool Undoer::RenameBack(const Plan& plan, bool first) {
   for (const Rename& r : plan.renames) {
     const bool from = ctx_.fs.Exists(r.from), to = ctx_.fs.Exists(r.to);
     if (!from && to) continue;  // renamed back by an earlier attempt
-    FsResult moved = from && !to ? ctx_.fs.MoveFile(r.from, r.to)
-                                 : FsResult::Fail(from ? fsmsg::kFileExists : "The file is missing.");
+    FsResult moved = from && !to
+                         ? ctx_.fs.MoveFile(r.from, r.to)
+                         : FsResult::Fail(from ? fsmsg::kFileExists : "The file is missing.");
     if (moved) {
       done.push_back(&r);
       continue;
@@ -225,8 +226,8 @@ bool Undoer::RemoveEmptyHostBatch(const Plan& plan) {
   for (const std::string& file : {plan.hostDesc, plan.hostBatch}) {
     if (!ctx_.fs.Exists(file)) continue;
     if (FsResult removed = ctx_.fs.DeleteFile(file); !removed)
-      return Failed(plan, "Unable to delete the empty host batch file " + file + ".\r\r" +
-                              removed.message);
+      return Failed(
+          plan, "Unable to delete the empty host batch file " + file + ".\r\r" + removed.message);
   }
   return true;
 }
@@ -248,8 +249,8 @@ bool Undoer::Complete(const Plan& plan, bool first) {
   if (!RemoveEmptyHostBatch(plan)) return false;
   if (!AddEntry(plan)) return false;
   if (FsResult removed = ctx_.fs.DeleteFile(PlanDosPath(ctx_)); !removed)
-    return Failed(plan, "Unable to delete the undo plan " + PlanDosPath(ctx_) + ".\r\r" +
-                            removed.message);
+    return Failed(
+        plan, "Unable to delete the undo plan " + PlanDosPath(ctx_) + ".\r\r" + removed.message);
   return true;
 }
 
@@ -281,8 +282,7 @@ bool FinishPendingUndo(AppContext& ctx) {
   const std::optional<Plan> plan = ReadPendingPlan(ctx, &damaged);
   if (damaged) {
     ctx.ui.Error("The undo plan " + PlanDosPath(ctx) +
-                 " cannot be read, so an undo that was stopped cannot be finished." +
-                 kContactLine);
+                 " cannot be read, so an undo that was stopped cannot be finished." + kContactLine);
     return false;
   }
   return !plan || Undoer(ctx).Complete(*plan, false);
@@ -318,13 +318,19 @@ bool UndoImport::Undo(std::uint64_t run) {
     if (e.run == run) target = &e;
   if (target == nullptr) return refuse("the import history has no such run.");
   if (target->kind != "import") return refuse("it is " + target->kind + ", not an import.");
-  for (const HistoryEntry& e : entries)
-    if (e.kind == "undo" && e.undoneRun == run) return refuse("it has already been undone.");
+  // Asked again after it was done (a script run twice): the run stays undone.
+  for (const HistoryEntry& e : entries) {
+    if (e.kind == "undo" && e.undoneRun == run) {
+      ctx_.ui.Information(runText + " has already been undone.");
+      return true;
+    }
+  }
   bool continued = target->outcome == "interrupted" || target->outcome == "continued";
   for (const HistoryBatch& b : target->batches) continued = continued || b.outcome.skipped > 0;
   if (continued)
-    return refuse("it was interrupted or went on with an interrupted run, so its transactions "
-                  "are not all its own.");
+    return refuse(
+        "it was interrupted or went on with an interrupted run, so its transactions "
+        "are not all its own.");
 
   std::uint64_t posted = 0;
   for (const HistoryBatch& b : target->batches) posted += b.outcome.posted;
@@ -364,21 +370,27 @@ bool UndoImport::Undo(std::uint64_t run) {
   if (posted > 0) {
     const std::string gone = "the host batch " + plan.hostBatch +
                              " no longer holds its transactions (it has been merged or erased).";
+    // A run from before the register was kept cannot be told apart from later rows.
+    if (registered.empty())
+      return refuse("the register of imported transactions does not know its transactions.");
     if (!ctx_.fs.FileExists(plan.hostBatch) || registered.size() < posted) return refuse(gone);
     plan.hostId = HostFileId(ctx_.fs, plan.hostBatch);
-    std::set<std::uint64_t> rows;
+    // Each transaction's row, as the register noted it: same place, number, client and case.
+    std::map<std::uint64_t, const RegisterEntry*> rows;
+    for (const RegisterEntry& e : registered) rows[e.hostAuto] = &e;
     Table trin(ctx_.fs, "UndoTB");
     try {
       trin.SetTableName(plan.hostBatch + ";RES:Batch");
       trin.Open();
-      for (const RegisterEntry& e : registered) {
-        if (e.hostId != plan.hostId) return refuse(gone);
-        rows.insert(e.hostAuto);
-      }
       std::uint64_t found = 0;
       for (trin.First(); !trin.Eof() && !trin.IsEmpty(); trin.Next()) {
-        const auto autoInc = static_cast<std::uint64_t>(trin.AsFloat("Auto"));
-        if (rows.count(autoInc) && InRanges(plan.seqs, trin.AsString("SeqNumber"))) ++found;
+        const auto it = rows.find(static_cast<std::uint64_t>(trin.AsFloat("Auto")));
+        if (it == rows.end()) continue;
+        const RegisterEntry& e = *it->second;
+        if (Trim(trin.AsString("SeqNumber")) == Trim(e.hostSeq) &&
+            Trim(trin.AsString("Client")) == Trim(e.client) &&
+            Trim(trin.AsString("Case")) == Trim(e.caseSuffix))
+          ++found;
       }
       if (found < rows.size()) return refuse(gone);
     } catch (const TableError& e) {
@@ -397,7 +409,8 @@ bool UndoImport::Undo(std::uint64_t run) {
         {o.renamedDescFile.empty() ? DescPathOf(o.renamedFile, true) : o.renamedDescFile,
          b.diskDescPath.empty() ? DescPathOf(o.remoteFile, false) : b.diskDescPath}};
     for (const Rename& r : pairs) {
-      if (!ctx_.fs.Exists(r.from)) return refuse("its renamed batch file " + r.from + " is missing.");
+      if (!ctx_.fs.Exists(r.from))
+        return refuse("its renamed batch file " + r.from + " is missing.");
       if (ctx_.fs.Exists(r.to)) return refuse("the name " + r.to + " is taken.");
       plan.renames.push_back(r);
     }
@@ -406,9 +419,8 @@ bool UndoImport::Undo(std::uint64_t run) {
     const BatchOutcome& o = b.outcome;
     if (o.rejectFile.empty() || laterRejects.count(UpperAscii(o.rejectFile))) continue;
     plan.rejectFiles.push_back(o.rejectFile);
-    plan.rejectFiles.push_back(o.rejectDescFile.empty()
-                                   ? DescPathOf(o.rejectFile, false)
-                                   : o.rejectDescFile);
+    plan.rejectFiles.push_back(o.rejectDescFile.empty() ? DescPathOf(o.rejectFile, false)
+                                                        : o.rejectDescFile);
   }
 
   std::string question = "Undo run " + std::to_string(run) + " of " + target->started + "?\r\r";
@@ -422,7 +434,8 @@ bool UndoImport::Undo(std::uint64_t run) {
 
   HistoryEntry e;
   e.kind = "undo";
-  const auto now = static_cast<std::int64_t>(std::chrono::system_clock::to_time_t(ctx_.clock.Now()));
+  const auto now =
+      static_cast<std::int64_t>(std::chrono::system_clock::to_time_t(ctx_.clock.Now()));
   e.started = e.ended = HistoryTime(now);
   e.login = LoginName();
   e.machine = MachineName();
