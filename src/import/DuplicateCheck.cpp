@@ -1,14 +1,21 @@
 #include "import/DuplicateCheck.h"
 
+#include <optional>
+#include <set>
+#include <vector>
+
 #include "app/AppContext.h"
 #include "app/DateConversions.h"
 #include "data/BatchFileNames.h"
 #include "data/FixedText.h"
+#include "data/Layout.h"
 #include "data/Table.h"
 #include "data/Ui.h"
 #include "import/ImportRegister.h"
 #include "import/ImportText.h"
+#include "platform/DosFs.h"
 #include "platform/DosPath.h"
+#include "recman/DataFile.h"
 
 namespace upfold {
 
@@ -23,19 +30,50 @@ bool FindDuplicates(AppContext& ctx, const std::string& dosPath, DuplicateFindin
   }
   if (!reg.Exists()) return true;
   const std::string remoteWs = RemoteWsOf(FileNameOf(dosPath));
+  const auto failed = [&] {
+    ctx.ui.Error("Unable to read the register of imported transactions " + reg.DosPath() + ".\r\r" +
+                 error + kContactLine);
+    return false;
+  };
+  // First the sequence numbers alone, read in bulk: a new batch's are all unknown, and no
+  // identity needs computing.
+  const Layout* layout = FindLayout("RemBatch");
+  const FieldDef* seqField = layout ? layout->Field("SequenceNumber") : nullptr;
+  const std::optional<std::string> host = ctx.fs.ToHost(dosPath);
+  DataFile raw;
+  if (seqField == nullptr || !host || raw.Open(*host, OpenMode::ReadOnly) != RmStatus::Success)
+    return true;  // the run reports a batch it cannot read
+  std::set<std::string> known;
+  std::vector<std::string> records;
+  reg.HoldReads(true);
+  struct LetGo {
+    ~LetGo() { DataFile::EndEveryReadStretch(); }
+  } letGo;
+  for (RmStatus st = raw.GetMany(GetOp::First, 0, 500, records); st == RmStatus::Success;
+       st = raw.GetMany(GetOp::Next, 0, 500, records)) {
+    for (const std::string& record : records) {
+      ++finding.total;
+      if (record.size() < static_cast<std::size_t>(seqField->offset + seqField->length)) continue;
+      const std::string seq = record.substr(seqField->offset, seqField->length);
+      if (reg.Knows(remoteWs, seq, &error)) known.insert(Trim(seq));
+      if (!error.empty()) return failed();
+    }
+    DataFile::EndEveryReadStretch();
+  }
+  raw.Close();
+  if (known.empty()) return true;
+
+  // Then the identities of the transactions whose numbers the register knows.
   Table remote(ctx.fs, "RemoteTB");
   try {
     remote.SetTableName(dosPath + ";RES:RemBatch");
     remote.Open();
     for (remote.First(); !remote.Eof() && !remote.IsEmpty(); remote.Next()) {
-      ++finding.total;
+      const std::string sequence = remote.AsString("SequenceNumber");
+      if (!known.count(Trim(sequence))) continue;
       const std::vector<RegisterEntry> found =
-          reg.Find(TransactionIdentity(remote, remoteWs), &error);
-      if (!error.empty()) {
-        ctx.ui.Error("Unable to read the register of imported transactions " + reg.DosPath() +
-                     ".\r\r" + error + kContactLine);
-        return false;
-      }
+          reg.Find(remoteWs, sequence, TransactionIdentity(remote, remoteWs), &error);
+      if (!error.empty()) return failed();
       if (found.empty()) continue;
       ++finding.found;
       const RegisterEntry& latest = found.back();

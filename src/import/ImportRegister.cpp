@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 
 #include "data/FixedText.h"
 #include "data/Table.h"
@@ -30,9 +31,8 @@ constexpr int kHostIdAt = 87, kHostIdLength = 16;
 constexpr int kHostAutoAt = 103, kHostAutoLength = 10;
 constexpr int kHostSeqAt = 113;
 
-constexpr int kIdentityKey = 1;
+constexpr int kLookupKey = 1;
 constexpr int kRunKey = 2;
-constexpr int kHostKey = 3;
 
 FileSpec RegisterSpec() {
   const auto text = [](int at, int length) {
@@ -42,9 +42,11 @@ FileSpec RegisterSpec() {
   FileSpec spec;
   spec.recordLength = kRecordLength;
   spec.keys.push_back({{{0, 4, KeyType::AutoInc, false}}, false});
-  spec.keys.push_back({{text(kIdentityAt, kIdentityLength)}, true});
+  // The remote workstation and sequence number lead the look-up: a batch's transactions come
+  // in their order, so a group's entries land on few index pages, where a hash would scatter
+  // them over the whole index and make every commit write most of it.
+  spec.keys.push_back({{text(kRemoteWsAt, 2 + 8)}, true});
   spec.keys.push_back({{text(kRunAt, kRunLength)}, true});
-  spec.keys.push_back({{text(kHostIdAt, kHostIdLength), text(kHostAutoAt, kHostAutoLength)}, true});
   return spec;
 }
 
@@ -66,8 +68,8 @@ std::string Encode(const RegisterEntry& e) {
   };
   put(kIdentityAt, kIdentityLength, e.identity);
   put(kRunAt, kRunLength, RunField(e.run));
-  put(kRemoteWsAt, 2, e.remoteWs);
-  put(kSequenceAt, 8, e.sequence);
+  put(kRemoteWsAt, 2, UpperAscii(Trim(e.remoteWs)));
+  put(kSequenceAt, 8, RightJust(Trim(e.sequence), 8));
   put(kTransDateAt, 6, e.transDate);
   put(kClientAt, 7, e.client);
   put(kCaseAt, 7, e.caseSuffix);
@@ -107,18 +109,33 @@ void Say(std::string* error, RmStatus status) {
 
 }  // namespace
 
-std::string TransactionIdentity(const Table& remote, const std::string& remoteWs) {
+RegisterEntry EntryOfTransaction(const Table& remote, const std::string& remoteWs) {
   // Text fields trimmed and numbers as the tables read them, so that a batch exported again
   // with other padding or a packed zero of another sign still matches.
   static constexpr const char* kFields[] = {
       "SequenceNumber", "StringTransDate", "ClientCode",   "CaseSuffix",    "EmployeeCode",
       "Type",           "ActualHours",     "ActualAmount", "BillableHours", "BillableAmount"};
+  std::string values[std::size(kFields)];
   std::string canonical = UpperAscii(Trim(remoteWs));
-  for (const char* field : kFields) {
+  for (std::size_t i = 0; i < std::size(kFields); ++i) {
+    values[i] = remote.AsString(kFields[i]);
     canonical += '\x1f';
-    canonical += UpperAscii(Trim(remote.AsString(field)));
+    canonical += UpperAscii(Trim(values[i]));
   }
-  return Sha256Hex(canonical).substr(0, kIdentityLength);
+  RegisterEntry e;
+  e.identity = Sha256Hex(canonical).substr(0, kIdentityLength);
+  e.remoteWs = remoteWs;
+  e.sequence = std::move(values[0]);
+  e.transDate = std::move(values[1]);
+  e.client = std::move(values[2]);
+  e.caseSuffix = std::move(values[3]);
+  e.employee = std::move(values[4]);
+  e.type = std::move(values[5]);
+  return e;
+}
+
+std::string TransactionIdentity(const Table& remote, const std::string& remoteWs) {
+  return EntryOfTransaction(remote, remoteWs).identity;
 }
 
 std::string RemoteWsOf(const std::string& batchName) {
@@ -179,15 +196,31 @@ bool ImportRegister::Open(bool create, std::string* error) {
   return true;
 }
 
-std::vector<RegisterEntry> ImportRegister::Find(const std::string& identity, std::string* error) {
+void ImportRegister::HoldReads(bool on) {
+  file_->HoldReads(on);
+}
+
+bool ImportRegister::Knows(const std::string& remoteWs, const std::string& sequence,
+                           std::string* error) {
+  if (!file_->IsOpen()) return false;
+  std::string key = LeftFit(UpperAscii(Trim(remoteWs)), 2) + RightJust(Trim(sequence), 8), record;
+  const RmStatus st = file_->GetEqual(kLookupKey, key, record);
+  if (st != RmStatus::Success && st != RmStatus::KeyNotFound) Say(error, st);
+  return st == RmStatus::Success;
+}
+
+std::vector<RegisterEntry> ImportRegister::Find(const std::string& remoteWs,
+                                                const std::string& sequence,
+                                                const std::string& identity, std::string* error) {
   std::vector<RegisterEntry> found;
   if (!file_->IsOpen()) return found;
-  std::string key = LeftFit(identity, kIdentityLength), record;
-  RmStatus st = file_->GetEqual(kIdentityKey, key, record);
+  std::string key = LeftFit(UpperAscii(Trim(remoteWs)), 2) + RightJust(Trim(sequence), 8), record;
+  RmStatus st = file_->GetEqual(kLookupKey, key, record);
   const std::string wanted = key;
   while (st == RmStatus::Success && key == wanted) {
-    found.push_back(Decode(record));
-    st = file_->GetNext(kIdentityKey, key, record);
+    RegisterEntry e = Decode(record);
+    if (e.identity == identity) found.push_back(std::move(e));
+    st = file_->GetNext(kLookupKey, key, record);
   }
   if (st != RmStatus::Success && st != RmStatus::KeyNotFound && st != RmStatus::EndOfFile)
     Say(error, st);
@@ -272,23 +305,25 @@ bool ImportRegister::Renumber(std::uint64_t from, std::uint64_t to, std::string*
   return false;
 }
 
-bool ImportRegister::Reconcile(const std::string& hostId, std::uint64_t hostHigh,
-                               std::string* error) {
+bool ImportRegister::Reconcile(const std::string& hostWs, const std::string& hostId,
+                               std::uint64_t hostHigh, std::string* error) {
   if (!file_->IsOpen() || hostId.empty() || hostHigh == 0) return true;
+  // Newest first: the entries a rollback left behind are the workstation's latest. Its first
+  // entry at or below the host batch's last row, or of an earlier host batch, ends the walk.
   RmStatus st = file_->BeginTransaction();
   std::string key, record;
-  const std::string first = LeftFit(hostId, kHostIdLength) + AutoField(hostHigh + 1);
+  if (st == RmStatus::Success) st = file_->GetLast(0, key, record);
   while (st == RmStatus::Success) {
-    key = first;
-    st = file_->Get(GetOp::GreaterOrEqual, kHostKey, key, record);
-    if (st != RmStatus::Success) break;
-    if (key.substr(0, kHostIdLength) != first.substr(0, kHostIdLength)) {
-      st = RmStatus::EndOfFile;
-      break;
+    const RegisterEntry e = Decode(record);
+    if (e.hostWs == LeftFit(hostWs, 2)) {
+      if (e.hostId != hostId || e.hostAuto <= hostHigh) break;
+      if ((st = file_->Delete()) != RmStatus::Success) break;
+      st = file_->GetLast(0, key, record);
+      continue;
     }
-    st = file_->Delete();
+    st = file_->GetPrevious(0, key, record);
   }
-  if (st == RmStatus::EndOfFile || st == RmStatus::KeyNotFound) st = file_->EndTransaction();
+  if (st == RmStatus::Success || st == RmStatus::EndOfFile) st = file_->EndTransaction();
   if (st == RmStatus::Success) return true;
   Say(error, st);
   Rollback();

@@ -7,11 +7,12 @@
 //
 // The file is a data file of the record manager, <DataPath>\Upfold\Register.dat, shared by
 // every workstation of the office. Record (128 bytes): AutoInc (4, key 0); Identity (32 hex
-// digits, key 1, duplicates); Run (8, right-justified, key 2, duplicates); remote WSID (2),
-// SequenceNumber (8), StringTransDate (6), ClientCode (7), CaseSuffix (7), EmployeeCode (4),
-// Type (1) as stored; the run's working date (6); the host WSID (2); the host batch file's
-// identity (16 hex digits) and the host row's auto-increment value (10 digits), together key
-// 3; the host row's SeqNumber (8); blanks.
+// digits); Run (8, right-justified, key 2, duplicates); remote WSID (2, upper case) and
+// SequenceNumber (8, right-justified), together key 1 (duplicates); StringTransDate (6),
+// ClientCode (7), CaseSuffix (7), EmployeeCode (4), Type (1) as stored; the run's working
+// date (6); the host WSID (2); the host batch file's
+// identity (16 hex digits); the host row's auto-increment value (10 digits) and SeqNumber (8);
+// blanks. Three keys only: each costs the import an index write per transaction.
 //
 // Writing. The run notes each posted transaction within the write group of its host batch
 // rows: Note joins a transaction of the register's own, committed right after the host batch
@@ -48,6 +49,9 @@ struct RegisterEntry {
 // The identity of the remote transaction a RemBatch table is on; remoteWs: the workstation of
 // its batch (the characters after "TRIN" in the batch's name).
 std::string TransactionIdentity(const Table& remote, const std::string& remoteWs);
+// The same, and an entry of the register filled with the transaction's own fields (run, dates
+// and host row left to the caller): the fields are read once.
+RegisterEntry EntryOfTransaction(const Table& remote, const std::string& remoteWs);
 // The remote workstation of a batch file name: "TRIN12.RME" gives "12".
 std::string RemoteWsOf(const std::string& batchName);
 // A short, stable identity of a data file (its number and birth time, hashed); empty when the
@@ -69,8 +73,16 @@ class ImportRegister {
   bool Open(bool create, std::string* error);
   bool Exists() const;
 
-  // Entries with this identity, oldest first.
-  std::vector<RegisterEntry> Find(const std::string& identity, std::string* error);
+  // Held reads of the record manager, for a long series of Find (DataFile.h).
+  void HoldReads(bool on);
+
+  // Whether any entry has this remote workstation and sequence number: most transactions of a
+  // new batch are told apart without computing their identity.
+  bool Knows(const std::string& remoteWs, const std::string& sequence, std::string* error);
+  // Entries with this identity, oldest first; remoteWs and sequence are the transaction's, by
+  // which the register looks it up.
+  std::vector<RegisterEntry> Find(const std::string& remoteWs, const std::string& sequence,
+                                  const std::string& identity, std::string* error);
   // Every entry of a run.
   std::vector<RegisterEntry> OfRun(std::uint64_t run, std::string* error);
 
@@ -84,10 +96,11 @@ class ImportRegister {
   bool ForgetRun(std::uint64_t run, std::string* error);
   // Gives a run's entries another number (the history numbered the run otherwise).
   bool Renumber(std::uint64_t from, std::uint64_t to, std::string* error);
-  // Removes the entries of the host batch hostId whose rows lie above its highest row
-  // hostHigh (rolled back after an interrupted run). A host batch with no rows is left alone:
-  // merged, its entries stay.
-  bool Reconcile(const std::string& hostId, std::uint64_t hostHigh, std::string* error);
+  // Removes the workstation's newest entries of the host batch hostId whose rows lie above
+  // its highest row hostHigh (rolled back after an interrupted run). A host batch with no
+  // rows is left alone: merged, its entries stay.
+  bool Reconcile(const std::string& hostWs, const std::string& hostId, std::uint64_t hostHigh,
+                 std::string* error);
 
  private:
   bool Remove(int key, const std::string& keyValue, std::string* error);

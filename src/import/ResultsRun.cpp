@@ -218,7 +218,7 @@ bool ResultsRun::PrepareRegister() {
       high |= static_cast<std::uint64_t>(static_cast<unsigned char>(key[i])) << (8 * i);
   }
   trin.Close();
-  if (!register_->Reconcile(hostId, high, &error)) return fail();
+  if (!register_->Reconcile(v.WSID, hostId, high, &error)) return fail();
   run_->SetRegister(register_.get(), registerRun_, hostId);
   return true;
 }

@@ -23,16 +23,8 @@ void ImportRun::SetRegister(ImportRegister* reg, std::uint64_t run, std::string 
 bool ImportRun::RegisterPosted() {
   if (register_ == nullptr || CheckOnly()) return true;
   const Table& remote = T().RemoteTB;
-  RegisterEntry e;
-  e.remoteWs = RemoteWsOf(remoteFileName_);
-  e.identity = TransactionIdentity(remote, e.remoteWs);
+  RegisterEntry e = EntryOfTransaction(remote, RemoteWsOf(remoteFileName_));
   e.run = registerRun_;
-  e.sequence = remote.AsString("SequenceNumber");
-  e.transDate = remote.AsString("StringTransDate");
-  e.client = remote.AsString("ClientCode");
-  e.caseSuffix = remote.AsString("CaseSuffix");
-  e.employee = remote.AsString("EmployeeCode");
-  e.type = remote.AsString("Type");
   e.workingDate = ctx_.values.SystemFileDate;
   e.hostWs = ctx_.values.WSID;
   e.hostId = hostId_;

@@ -5,9 +5,9 @@
 #include <gtest/gtest.h>
 
 #include "ImportFixture.h"
+#include "data/FixedText.h"
 #include "import/DuplicateCheck.h"
 #include "import/ImportRegister.h"
-#include "data/FixedText.h"
 
 namespace upfold::test {
 namespace {
@@ -42,24 +42,36 @@ TEST_F(RegisterTest, IdentityTakesTheTransactionsOwnFieldsAndNothingElse) {
   };
   const Case cases[] = {
       {"the same, renamed", "TRIN12.001", base, true},
-      {"the same, numbered without padding", "TRIN12.002",
-       {{"SequenceNumber", "7"}, {"ActualAmount", "150"}}, true},
-      {"another grouping and entry date", "TRIN12.003",
-       {{"SequenceNumber", "       7"}, {"ActualAmount", "150"}, {"GroupingCode", "DR"},
+      {"the same, numbered without padding",
+       "TRIN12.002",
+       {{"SequenceNumber", "7"}, {"ActualAmount", "150"}},
+       true},
+      {"another grouping and entry date",
+       "TRIN12.003",
+       {{"SequenceNumber", "       7"},
+        {"ActualAmount", "150"},
+        {"GroupingCode", "DR"},
         {"StringEntryDate", "461205"}},
        true},
       {"another workstation", "TRIN13.RME", base, false},
-      {"another sequence number", "TRIN12.004",
-       {{"SequenceNumber", "       8"}, {"ActualAmount", "150"}}, false},
-      {"another amount", "TRIN12.005", {{"SequenceNumber", "       7"}, {"ActualAmount", "151"}},
+      {"another sequence number",
+       "TRIN12.004",
+       {{"SequenceNumber", "       8"}, {"ActualAmount", "150"}},
        false},
-      {"other hours", "TRIN12.006",
+      {"another amount",
+       "TRIN12.005",
+       {{"SequenceNumber", "       7"}, {"ActualAmount", "151"}},
+       false},
+      {"other hours",
+       "TRIN12.006",
        {{"SequenceNumber", "       7"}, {"ActualAmount", "150"}, {"BillableHours", "2"}},
        false},
-      {"another client", "TRIN12.007",
+      {"another client",
+       "TRIN12.007",
        {{"SequenceNumber", "       7"}, {"ActualAmount", "150"}, {"ClientCode", "BRISK"}},
        false},
-      {"another date", "TRIN12.008",
+      {"another date",
+       "TRIN12.008",
        {{"SequenceNumber", "       7"}, {"ActualAmount", "150"}, {"StringTransDate", "461202"}},
        false},
   };
@@ -97,7 +109,7 @@ TEST_F(RegisterTest, ARunNotesEachPostedTransactionWithItsHostRowAndNoReject) {
     const Record& row = host[e.hostAuto - 1];
     EXPECT_EQ(row.at("SeqNumber"), e.hostSeq);
     EXPECT_EQ(row.at("Client"), e.client);
-    EXPECT_EQ(reg.Find(e.identity, &error).size(), 1u);
+    EXPECT_EQ(reg.Find("12", e.sequence, e.identity, &error).size(), 1u);
   }
   EXPECT_EQ(Trim(noted[0].sequence) + Trim(noted[1].sequence), "13");
   EXPECT_TRUE(reg.OfRun(4, &error).empty());
@@ -111,19 +123,20 @@ TEST_F(RegisterTest, ReconcileDropsEntriesAboveTheHostBatchsRowsAndKeepsAMergedB
     RegisterEntry e;
     e.identity = "ID" + std::to_string(row);
     e.run = 3;
-    e.hostId = row == 5 ? "otherbatch" : "thisbatch";
-    e.hostAuto = row;
+    e.hostWs = row == 4 ? "02" : "01";  // another workstation's run came between
+    e.hostId = row == 4 ? "otherbatch" : "thisbatch";
+    e.hostAuto = row == 4 ? 9 : row == 5 ? 4 : row;
     ASSERT_TRUE(reg.Note(e, &error)) << error;
   }
   ASSERT_TRUE(reg.Commit(&error)) << error;
   // Merged: no rows left, nothing to tell rolled back from merged, so everything stays.
-  ASSERT_TRUE(reg.Reconcile("thisbatch", 0, &error)) << error;
+  ASSERT_TRUE(reg.Reconcile("01", "thisbatch", 0, &error)) << error;
   EXPECT_EQ(reg.OfRun(3, &error).size(), 5u);
-  // Rows 3 and 4 were rolled back: their entries go; the other batch's entry stays.
-  ASSERT_TRUE(reg.Reconcile("thisbatch", 2, &error)) << error;
+  // Rows 3 and 4 were rolled back: their entries go; the other workstation's entry stays.
+  ASSERT_TRUE(reg.Reconcile("01", "thisbatch", 2, &error)) << error;
   std::vector<std::uint64_t> left;
   for (const RegisterEntry& e : reg.OfRun(3, &error)) left.push_back(e.hostAuto);
-  EXPECT_EQ(left, (std::vector<std::uint64_t>{1, 2, 5}));
+  EXPECT_EQ(left, (std::vector<std::uint64_t>{1, 2, 9}));
   ASSERT_TRUE(reg.Renumber(3, 4, &error)) << error;
   EXPECT_EQ(reg.OfRun(4, &error).size(), 3u);
   ASSERT_TRUE(reg.ForgetRun(4, &error)) << error;
@@ -148,6 +161,8 @@ TEST_F(RegisterTest, TheQuestionNamesTheCountsTheLatestRunAndItsHostBatch) {
   for (std::uint64_t run : {2, 6}) {
     RegisterEntry e;
     e.identity = TransactionIdentity(remote, "12");
+    e.remoteWs = "12";
+    e.sequence = remote.AsString("SequenceNumber");
     e.run = run;
     e.workingDate = run == 2 ? "461201" : "461210";
     e.hostWs = run == 2 ? "01" : "02";
@@ -156,6 +171,8 @@ TEST_F(RegisterTest, TheQuestionNamesTheCountsTheLatestRunAndItsHostBatch) {
   remote.Next();
   RegisterEntry second;
   second.identity = TransactionIdentity(remote, "12");
+  second.remoteWs = "12";
+  second.sequence = remote.AsString("SequenceNumber");
   second.run = 4;
   second.workingDate = "461205";
   second.hostWs = "01";
