@@ -161,11 +161,9 @@ void ResultsRun::Activate() {
     HistoryBatch batch;
     batch.outcome.remoteFile = file;
     history.Digest(file, batch);
-    if (!checkOnly_) {
-      const FolderAndName split = SplitDosPath(file);
-      batch.diskPath = NameOnDisk(ctx_.fs, split.folder, split.name);
-      batch.diskDescPath = NameOnDisk(ctx_.fs, split.folder, BatchDescName(split.name));
-    }
+    const FolderAndName split = SplitDosPath(file);
+    batch.diskPath = NameOnDisk(ctx_.fs, split.folder, split.name);
+    batch.diskDescPath = NameOnDisk(ctx_.fs, split.folder, BatchDescName(split.name));
     batches.push_back(std::move(batch));
   }
   if (checkOnly_ && !PrepareCheck()) {
