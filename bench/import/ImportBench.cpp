@@ -4,7 +4,11 @@
 // record-manager work of the same run (the same keyed reads and inserts on the same files).
 // A plain program, not a test:
 //
-//   import_bench [--check] [TRANSACTIONS [FOLDER]]     (defaults 100000, $TMPDIR or /tmp)
+//   import_bench [--check] [--register] [TRANSACTIONS [FOLDER]]  (defaults 100000, $TMPDIR or /tmp)
+//
+// With --register the big batch is imported twice on a fresh host batch, without and with the
+// register of imported transactions (its duplicate check before the run included, over a
+// register that already holds the small batch), and the register's share of the run printed.
 //
 // With --check the big batch is first checked (the whole run on copies of the host batch and
 // the reject pair, nothing of the office written) and then imported, and the two compared.
@@ -32,6 +36,8 @@
 #include "data/Layout.h"
 #include "data/PackedDecimal.h"
 #include "data/Ui.h"
+#include "import/DuplicateCheck.h"
+#include "import/ImportRegister.h"
 #include "import/ImportRun.h"
 #include "import/RunJournal.h"
 #include "import/RunView.h"
@@ -325,9 +331,12 @@ class NullView : public RunView {
   int warnings = 0;
 };
 
+// The processor seconds of the last engine run of this process.
+double lastProcessorSeconds = 0;
+
 // The engine over one batch, in this process; prints its figures and returns its seconds.
 double RunEngine(const std::string& registryPath, const std::string& batch, int count,
-                 bool check = false) {
+                 bool check = false, bool withRegister = false) {
   Registry registry(registryPath);
   DosFs fs(&registry);
   PauseCountingClock clock;
@@ -356,20 +365,41 @@ double RunEngine(const std::string& registryPath, const std::string& batch, int 
     run.SetCheckOnly(std::string(1, drive) + ":");
   }
   const auto start = std::chrono::steady_clock::now();
+  timespec cpuStart{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpuStart);
+  ImportRegister reg(fs, values.DataPath);
+  if (withRegister) {
+    // What the register adds to an import: the question's look-up of every transaction, the
+    // reconciling and the noting of each posted one.
+    DuplicateFinding finding;
+    Check(FindDuplicates(ctx, "C:\\REMOTE\\" + batch, finding), "duplicate check");
+    std::string error;
+    Check(reg.Open(true, &error), "register " + error);
+    const std::string hostId = HostFileId(fs, "C:\\MFW\\DATA\\Trin01.s");
+    Check(reg.Reconcile(values.WSID, hostId, 0, &error), "reconcile " + error);
+    run.SetRegister(&reg, 1, hostId);
+  }
   run.RunVantro();  // what Activate does, timed in its two parts
   const double records = Seconds(start);
   run.PostRun();
   const double seconds = Seconds(start);
   const double paused = clock.PausedSeconds();
+  timespec cpuEnd{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpuEnd);
+  const double cpu = static_cast<double>(cpuEnd.tv_sec - cpuStart.tv_sec) +
+                     static_cast<double>(cpuEnd.tv_nsec - cpuStart.tv_nsec) / 1e9;
   std::printf(
       "%s %-11s %7d records  %6.2f s  %8.0f records/s  (records %.2f s, budget "
       "warnings %.2f s; with the run's pauses of %.1f s: %.0f records/s)  rejects %llu  "
-      "warnings %d  peak memory %ld KB (before the run %ld KB)%s\n",
-      check ? "check " : "engine", batch.c_str(), count, seconds, count / seconds, records,
-      seconds - records, paused, count / (seconds + paused),
-      static_cast<unsigned long long>(run.RunRejects()), view.warnings, PeakKb(), before,
-      run.ErrorsOccurred() ? "  ERRORS" : "");
+      "warnings %d  peak memory %ld KB (before the run %ld KB)  processor %.2f s%s\n",
+      check          ? "check "
+      : withRegister ? "register"
+                     : "engine",
+      batch.c_str(), count, seconds, count / seconds, records, seconds - records, paused,
+      count / (seconds + paused), static_cast<unsigned long long>(run.RunRejects()), view.warnings,
+      PeakKb(), before, cpu, run.ErrorsOccurred() ? "  ERRORS" : "");
   std::fflush(stdout);
+  lastProcessorSeconds = cpu;
   return seconds;
 }
 
@@ -476,25 +506,27 @@ double RunBare(const std::string& data, const std::string& remote) {
 
 // The engine's seconds, pauses excluded, as the child reports them through a pipe.
 double RunInChild(const std::string& registryPath, const std::string& batch, int count,
-                  bool check = false) {
+                  bool check = false, bool withRegister = false) {
   std::fflush(stdout);
   int pipeFds[2];
   Check(pipe(pipeFds) == 0, "pipe");
   const pid_t pid = fork();
   if (pid == 0) {
     close(pipeFds[0]);
-    const double seconds = RunEngine(registryPath, batch, count, check);
-    Check(write(pipeFds[1], &seconds, sizeof seconds) == sizeof seconds, "report");
+    const double seconds[2] = {RunEngine(registryPath, batch, count, check, withRegister),
+                               lastProcessorSeconds};
+    Check(write(pipeFds[1], seconds, sizeof seconds) == sizeof seconds, "report");
     std::_Exit(0);
   }
   close(pipeFds[1]);
-  double seconds = 0;
-  const bool reported = read(pipeFds[0], &seconds, sizeof seconds) == sizeof seconds;
+  double seconds[2] = {0, 0};
+  const bool reported = read(pipeFds[0], seconds, sizeof seconds) == sizeof seconds;
+  lastProcessorSeconds = seconds[1];
   close(pipeFds[0]);
   int status = 0;
   waitpid(pid, &status, 0);
   Check(reported && WIFEXITED(status) && WEXITSTATUS(status) == 0, "engine run");
-  return seconds;
+  return seconds[0];
 }
 
 }  // namespace
@@ -502,10 +534,12 @@ double RunInChild(const std::string& registryPath, const std::string& batch, int
 int main(int argc, char** argv) {
   // --check: the big batch is also checked, before it is imported.
   std::vector<std::string> args;
-  bool check = false;
+  bool check = false, withRegister = false;
   for (int i = 1; i < argc; ++i) {
     if (std::string(argv[i]) == "--check")
       check = true;
+    else if (std::string(argv[i]) == "--register")
+      withRegister = true;
     else
       args.push_back(argv[i]);
   }
@@ -532,13 +566,31 @@ int main(int argc, char** argv) {
               Seconds(start));
 
   const double bare = RunBare(c + "/MFW/DATA", c + "/REMOTE");
-  RunInChild(registryPath, "TRIN23.RME", count / 5);
+  RunInChild(registryPath, "TRIN23.RME", count / 5, false, withRegister);
   // A fresh host batch for the whole batch, so both runs start alike.
   Writer(c + "/MFW/DATA/Trin01.s", "Batch");
   Writer(c + "/MFW/DATA/Desc01.s", "TrDesc");
   const double checked = check ? RunInChild(registryPath, "TRIN12.RME", count, true) : 0;
   const double engine = RunInChild(registryPath, "TRIN12.RME", count);
+  const double engineProcessor = lastProcessorSeconds;
   if (check) std::printf("check / import: %.2f\n", checked / engine);
+  if (withRegister) {
+    // The same batch again, under its name, into a fresh host batch.
+    for (const auto& entry : std::filesystem::directory_iterator(c + "/REMOTE")) {
+      const std::string name = entry.path().filename().string();
+      if (name == "TRIN12.001") std::filesystem::rename(entry.path(), c + "/REMOTE/TRIN12.RME");
+      if (name == "Desc12.001") std::filesystem::rename(entry.path(), c + "/REMOTE/DESC12.RME");
+    }
+    Writer(c + "/MFW/DATA/Trin01.s", "Batch");
+    Writer(c + "/MFW/DATA/Desc01.s", "TrDesc");
+    const double registered = RunInChild(registryPath, "TRIN12.RME", count, false, true);
+    std::printf(
+        "register's cost: %.1f %% of the run (%.2f s with, %.2f s without); processor time "
+        "%.1f %% (%.2f s with, %.2f s without)\n",
+        100 * (registered - engine) / engine, registered, engine,
+        100 * (lastProcessorSeconds - engineProcessor) / engineProcessor, lastProcessorSeconds,
+        engineProcessor);
+  }
   std::printf("run / bare record-manager work: %.2f\n", engine / bare);
   std::filesystem::remove_all(folder);
   return 0;

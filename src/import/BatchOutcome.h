@@ -29,6 +29,8 @@ struct BatchOutcome {
   std::string renamedFile;  // empty when the batch was not renamed
   std::string renamedDescFile;
   bool failed = false;
+  // Not imported: it held transactions already imported, and the person chose to skip it.
+  bool duplicatesSkipped = false;
 };
 
 }  // namespace upfold

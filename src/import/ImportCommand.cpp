@@ -6,11 +6,14 @@
 #include "app/MainView.h"
 #include "data/FixedText.h"
 #include "data/Ui.h"
+#include "import/DuplicateCheck.h"
 #include "import/HostBatch.h"
 #include "import/Recovery.h"
 #include "import/RunJournalFile.h"
+#include "import/UndoImport.h"
 #include "import/VantroDM.h"
 #include "platform/DosPath.h"
+#include "platform/TextEncoding.h"
 #include "print/PrintChoices.h"
 #include "print/PrintChoicesAsker.h"
 #include "print/PrinterList.h"
@@ -53,6 +56,8 @@ bool ImportCommand::ProcessListedBatches(bool checkOnly) {
   RunValues& v = ctx_.values;
   const std::vector<std::string> lines = view_.ProcessListLines();
   if (Trim(v.WSID).empty()) v.WSID = v.Param(4).substr(0, 2);
+  // An undo that was stopped part way is finished before anything is imported.
+  if (!checkOnly && !FinishPendingUndo(ctx_)) return false;
 
   RunJournalFile journal(ctx_);
   Recovery recovery(ctx_, dm_, journal);
@@ -64,10 +69,13 @@ bool ImportCommand::ProcessListedBatches(bool checkOnly) {
   // A check asks nothing of an interrupted run and prepares no host batch: the run works on
   // copies, and the next import finds the office as the last one left it.
   bool continuing = false;
+  std::set<std::size_t> skipped;
   for (std::size_t i = 0; i < lines.size(); ++i) {
+    const std::string path = PathOfListLine(lines[i]);
     if (checkOnly) {
       v.SystemFileDate = DateToFileDate(v.SystemDate, false, ctx_.formats, ui);
       if (!host.CheckForRemTrinClo()) return false;
+      if (!ImportDespiteDuplicates(ctx_, path)) skipped.insert(i);
       continue;
     }
     v.SystemFileDate = DateToFileDate(v.SystemDate, false, ctx_.formats, ui);
@@ -78,6 +86,11 @@ bool ImportCommand::ProcessListedBatches(bool checkOnly) {
     if (!host.CheckForTrin(recovery.ContinueInterrupted())) return false;
     if (!recovery.ClearProgress()) return false;
     dm_.CloseAllTables();
+    // A batch being continued is in the register as far as the interrupted run got.
+    const std::optional<InterruptedBatch> resumed =
+        journal.Resuming() ? journal.FindInterrupted() : std::nullopt;
+    const bool resuming = resumed && UpperAscii(resumed->remoteFile) == UpperAscii(path);
+    if (!resuming && !ImportDespiteDuplicates(ctx_, path)) skipped.insert(i);
   }
 
   PrintChoices& choices = services_.printChoices;
@@ -95,6 +108,7 @@ bool ImportCommand::ProcessListedBatches(bool checkOnly) {
   request.journal = checkOnly ? nullptr : &journal;
   request.checkOnly = checkOnly;
   request.continuing = continuing;
+  request.skippedBatches = skipped;
   // Marked before the first record, so that a run that never ends reads as interrupted.
   journal.SetStartMarker([this](const std::vector<std::string>& files) {
     if (files.empty()) return;

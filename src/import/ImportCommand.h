@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,9 @@ struct ImportRequest {
   bool checkOnly = false;
   // The run goes on with an interrupted one (its history entry says "continued").
   bool continuing = false;
+  // Batches (by index) holding transactions already imported, which the person chose not to
+  // import again: listed as skipped.
+  std::set<std::size_t> skippedBatches;
 };
 
 // The results window, as the import command opens it.

@@ -89,6 +89,9 @@ std::string HistoryLine(const HistoryEntry& e) {
                            {"renamedFile", ToUtf8(o.renamedFile)},
                            {"renamedDescFile", ToUtf8(o.renamedDescFile)},
                            {"failed", o.failed}});
+    if (o.duplicatesSkipped) batches.back()["duplicatesSkipped"] = true;
+    if (!b.diskPath.empty()) batches.back()["diskPath"] = ToUtf8(b.diskPath);
+    if (!b.diskDescPath.empty()) batches.back()["diskDescPath"] = ToUtf8(b.diskDescPath);
   }
   const Json line{{"run", e.run},
                   {"kind", e.kind},
@@ -104,6 +107,11 @@ std::string HistoryLine(const HistoryEntry& e) {
                   {"outcome", e.outcome},
                   {"message", ToUtf8(e.message)},
                   {"batches", batches}};
+  if (e.undoneRun != 0) {
+    Json withUndone = line;
+    withUndone["undoneRun"] = e.undoneRun;
+    return withUndone.dump(-1, ' ', false, Json::error_handler_t::replace);
+  }
   return line.dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 
@@ -130,6 +138,7 @@ std::optional<HistoryEntry> ParseHistoryLine(const std::string& line) {
   e.hostDescFile = Text(object, "hostDescFile");
   e.outcome = Text(object, "outcome");
   e.message = Text(object, "message");
+  e.undoneRun = Count(object, "undoneRun");
   if (const auto it = object.find("batches"); it != object.end() && it->is_array()) {
     for (const Json& j : *it) {
       if (!j.is_object()) continue;
@@ -153,6 +162,9 @@ std::optional<HistoryEntry> ParseHistoryLine(const std::string& line) {
       o.renamedFile = Text(j, "renamedFile");
       o.renamedDescFile = Text(j, "renamedDescFile");
       o.failed = j.value("failed", false);
+      o.duplicatesSkipped = j.value("duplicatesSkipped", false);
+      b.diskPath = Text(j, "diskPath");
+      b.diskDescPath = Text(j, "diskDescPath");
       e.batches.push_back(std::move(b));
     }
   }
@@ -175,6 +187,7 @@ std::vector<HistoryRow> HistoryRows(const std::vector<HistoryEntry>& entries) {
   std::vector<HistoryRow> rows;
   for (const HistoryEntry& e : entries) {
     std::string outcome = e.outcome;
+    if (e.undoneRun != 0) outcome += " run " + std::to_string(e.undoneRun);
     if (!e.message.empty()) {
       // The message's first line; the rest stays in the file.
       const std::string first = e.message.substr(0, e.message.find_first_of("\r\n"));
@@ -184,7 +197,7 @@ std::vector<HistoryRow> HistoryRows(const std::vector<HistoryEntry>& entries) {
       rows.push_back({std::to_string(e.run), e.kind, e.started.empty() ? e.ended : e.started,
                       o ? o->remoteFile : "", o ? std::to_string(o->inFile) : "",
                       o ? std::to_string(o->posted) : "", o ? std::to_string(o->rejected) : "",
-                      outcome});
+                      o && o->duplicatesSkipped ? "skipped: already imported" : outcome});
     };
     if (e.batches.empty()) row(nullptr);
     for (const HistoryBatch& b : e.batches) row(&b.outcome);

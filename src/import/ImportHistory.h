@@ -20,6 +20,9 @@ class DosFs;
 // One batch of an entry: what the run did with it, and the file as it was before the run.
 struct HistoryBatch {
   BatchOutcome outcome;
+  // The batch and its description file under their names on disk before the run (DOS paths),
+  // so that an undo gives them back exactly; empty when not known.
+  std::string diskPath, diskDescPath;
   std::uint64_t size = 0;
   std::string sha256;  // empty when the file could not be read
 };
@@ -37,9 +40,10 @@ struct HistoryEntry {
   std::string hostBatch;    // DOS path of Trin<ws>.s the run posted to (a check: none)
   std::string hostDescFile;
   // "done", "failed" (with message), "interrupted" (a run found unfinished by a later one)
-  // or "continued" (a run that went on with an interrupted one).
+  // or "continued" (a run that went on with an interrupted one); an "undo" entry: "undone".
   std::string outcome;
   std::string message;
+  std::uint64_t undoneRun = 0;  // an "undo" entry: the run it took back
   std::vector<HistoryBatch> batches;
 };
 

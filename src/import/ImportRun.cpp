@@ -10,6 +10,7 @@
 #include "data/Table.h"
 #include "data/Ui.h"
 #include "import/AppendedRecords.h"
+#include "import/ImportRegister.h"
 #include "import/ImportText.h"
 #include "import/RunData.h"
 #include "import/RunJournal.h"
@@ -299,6 +300,12 @@ bool ImportRun::ProcessBatch(std::size_t index) {
   batchRow_ = row;
   batchCount_ = count;
   view_.SetFileCell(1, row, std::to_string(count));
+  if (skipped_.count(index)) {
+    // Dealt with: the progress values must not read as an interrupted import.
+    recsProcessed_ += count;
+    ListSkipped(row);
+    return true;
+  }
   if (count == 0) {
     ctx_.ui.Information("There are no records in the remote file " + remoteFileName_);
     journal_.BatchFinished(remotePath_, false);
@@ -424,6 +431,7 @@ void ImportRun::ProcessRecords(std::size_t index) {
       if (wv_.rejectMask == 0) {
         if (!CalcAmounts()) break;
         WriteTrin();
+        if (!batchFailed_) RegisterPosted();
         if (!batchFailed_) {
           ++batch_.posted;
           if (wv_.type == "F") {
@@ -515,6 +523,15 @@ bool ImportRun::CommitGroup() {
       failure = "Unable to post to " + *name + "\r\r" + e.what() + kContactLine;
     }
   }
+  // The register after the host batch: a kill in between leaves host rows above the journal's
+  // mark, which recovery removes; never registered rows below it.
+  if (register_ != nullptr) {
+    std::string error;
+    if (!failure.empty())
+      register_->Rollback();
+    else if (!register_->Commit(&error))
+      failure = "Unable to post to " + register_->DosPath() + "\r\r" + error + kContactLine;
+  }
   groupRecords_ = 0;
   // Other programs may be waiting to write a master file: the held reads let go with the group.
   DataFile::EndEveryReadStretch();
@@ -553,6 +570,7 @@ void ImportRun::DropGroup() {
       // Not committed, it cannot become durable: closing the file drops it as well.
     }
   }
+  if (register_ != nullptr) register_->Rollback();
   pendingMark_.reset();
   groupRecords_ = 0;
   DataFile::EndEveryReadStretch();
@@ -633,6 +651,12 @@ bool ImportRun::UndoBatch() {
   for (const auto& [path, high] : above) {
     if (const RmStatus st = RemoveRecordsAbove(ctx_.fs, path, high); st != RmStatus::Success)
       return failed(path, StatusText(st));
+  }
+  // The register forgets the rows taken back: the next batch reuses their numbers.
+  if (register_ != nullptr && !CheckOnly()) {
+    std::string error;
+    if (!register_->ForgetRunAbove(registerRun_, hostId_, s.hostHigh, &error))
+      return failed(register_->DosPath(), error);
   }
   if (pairMade) {
     // The pair was made for this batch: it goes as a whole.

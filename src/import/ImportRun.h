@@ -53,6 +53,7 @@
 namespace upfold {
 
 class DirectAccess;
+class ImportRegister;
 class RunData;
 class RunView;
 class Table;
@@ -83,6 +84,12 @@ class ImportRun {
   // renaming, no deleted reject pair, no progress values. Names shown are the office's.
   void SetCheckOnly(const std::string& writeDir);
   bool CheckOnly() const { return !writeDir_.empty(); }
+  // Every posted transaction is noted in the register as run `run`, its rows in the host
+  // batch file hostId (HostFileId); reg must outlive the run. Without it nothing is noted.
+  void SetRegister(ImportRegister* reg, std::uint64_t run, std::string hostId);
+  // Batches (by index) the person chose not to import again: listed as skipped, not read.
+  void SetSkippedBatches(std::set<std::size_t> skipped) { skipped_ = std::move(skipped); }
+  bool SkippedAny() const { return !skipped_.empty(); }
   // The reject report, printed after the run when it wrote rejects; false when it failed.
   void SetRejectReport(std::function<bool()> report) { rejectReport_ = std::move(report); }
 
@@ -159,6 +166,11 @@ class ImportRun {
   // One receptor transaction per fee-split record of the current (dummy) case; stops at the
   // first that cannot be rated or written.
   void SplitFee(const std::string& seq);
+  // Notes the transaction just posted in the register (RunRegister.cpp); false after a
+  // message, the batch failed.
+  bool RegisterPosted();
+  // A batch skipped as already imported: its row says so (RunRegister.cpp).
+  void ListSkipped(int row);
   void WriteToRejectFile();
   std::string GetNewFileName(const std::string& kind, const std::string& source);
   std::string FindOldestRejectFileAndReuse(const std::string& stem);
@@ -247,6 +259,12 @@ class ImportRun {
   std::uint64_t recordsDone_ = 0;
   // Highest auto-increment values written, for the journal.
   std::uint64_t hostHigh_ = 0, hostDescHigh_ = 0, rejectHigh_ = 0, rejectDescHigh_ = 0;
+  std::uint64_t postedAuto_ = 0;  // the host row of the transaction posted last
+
+  ImportRegister* register_ = nullptr;
+  std::uint64_t registerRun_ = 0;
+  std::string hostId_;
+  std::set<std::size_t> skipped_;
 
   // Write group: on while the batch's records are processed; the mark of its last finished
   // record waits for the group's commit.

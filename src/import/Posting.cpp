@@ -112,6 +112,7 @@ void ImportRun::WriteTrin() {
   own.actualAmount = w.type == "P" ? w.storedActualAmount : w.actualAmount;
   own.billableAmount = w.type == "P" ? 0 : w.billableAmount;
   if (!AppendRecord(T().TrinScratchTB, remoteFileName_, FillHost(own, seq), &hostHigh_)) return;
+  postedAuto_ = hostHigh_;  // the row just posted: the highest so far
   if (w.type == "F") budgets_->NoteFee(w.client, w.caseSuffix, LeftFit(w.group, 2));
   if (!WriteDescriptionLines(T().DescScratchTB, remoteDescName_, seq, false, &hostDescHigh_))
     return;

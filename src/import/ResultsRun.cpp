@@ -1,12 +1,15 @@
 #include "import/ResultsRun.h"
 
+#include <algorithm>
 #include <chrono>
 
 #include "app/AppContext.h"
 #include "app/RunValues.h"
+#include "data/BatchFileNames.h"
 #include "data/Table.h"
 #include "data/Ui.h"
 #include "import/ImportCommand.h"
+#include "import/ImportRegister.h"
 #include "import/ImportRun.h"
 #include "import/ImportText.h"
 #include "import/RunJournal.h"
@@ -15,9 +18,12 @@
 #include "import/VantroRunData.h"
 #include "platform/Clock.h"
 #include "platform/DosFs.h"
+#include "platform/DosPath.h"
 #include "platform/ScratchFolder.h"
 #include "platform/SystemIdentity.h"
+#include "platform/TextEncoding.h"
 #include "print/RejectReport.h"
+#include "recman/DataFile.h"
 
 namespace upfold {
 
@@ -59,6 +65,17 @@ class ResultsRun::GridView final : public RunView {
   std::vector<std::array<std::string, 5>> cells_;
 };
 
+namespace {
+
+// A file as the disk spells its name; empty when it is not there.
+std::string NameOnDisk(const DosFs& fs, const std::string& folder, const std::string& name) {
+  for (const DirEntry& e : fs.List(folder + "\\" + name))
+    if (!e.isDirectory && UpperAscii(e.name) == UpperAscii(name)) return folder + "\\" + e.name;
+  return {};
+}
+
+}  // namespace
+
 ResultsRun::ResultsRun(AppContext& ctx, VantroDM& dm, RunView& view, const ImportRequest& request,
                        ReportDevices devices)
     : ctx_(ctx),
@@ -76,6 +93,7 @@ ResultsRun::ResultsRun(AppContext& ctx, VantroDM& dm, RunView& view, const Impor
   remoteFiles_ = request.remoteFiles;
   run_ = std::make_unique<ImportRun>(ctx, *data_, *grid_, *journal, request.remoteFiles,
                                      request.selectedBatchRecordCount);
+  run_->SetSkippedBatches(request.skippedBatches);
   run_->SetRejectReport([this] {
     RejectReportTables tables{
         dm_.RejectFileTB, dm_.RejectDescFileTB,
@@ -143,6 +161,9 @@ void ResultsRun::Activate() {
     HistoryBatch batch;
     batch.outcome.remoteFile = file;
     history.Digest(file, batch);
+    const FolderAndName split = SplitDosPath(file);
+    batch.diskPath = NameOnDisk(ctx_.fs, split.folder, split.name);
+    batch.diskDescPath = NameOnDisk(ctx_.fs, split.folder, BatchDescName(split.name));
     batches.push_back(std::move(batch));
   }
   if (checkOnly_ && !PrepareCheck()) {
@@ -150,8 +171,54 @@ void ResultsRun::Activate() {
     AddHistoryEntry(started, std::move(batches));
     return;
   }
+  if (!checkOnly_ && !PrepareRegister()) {
+    reportFailed_ = true;
+    AddHistoryEntry(started, std::move(batches));
+    return;
+  }
   run_->Activate();
   AddHistoryEntry(started, std::move(batches));
+  // The history numbers the run when it is added; another entry may have come first.
+  std::string error;
+  if (register_ && entry_.run != 0 && entry_.run != registerRun_ &&
+      !register_->Renumber(registerRun_, entry_.run, &error))
+    ctx_.ui.Warning("Unable to number run " + std::to_string(entry_.run) +
+                    " in the register of imported transactions " + register_->DosPath() + ".\r\r" +
+                    error);
+}
+
+bool ResultsRun::PrepareRegister() {
+  const RunValues& v = ctx_.values;
+  register_ = std::make_unique<ImportRegister>(ctx_.fs, v.DataPath);
+  std::string error;
+  const auto fail = [&] {
+    ctx_.ui.Error("Unable to open the register of imported transactions " + register_->DosPath() +
+                  ".\r\r" + error + kContactLine);
+    register_.reset();
+    return false;
+  };
+  if (!register_->Open(true, &error)) return fail();
+  // The number the history will give the run, unless another entry comes first.
+  std::vector<HistoryEntry> entries;
+  ImportHistory(ctx_.fs, v.DataPath).ReadLast(0, entries, nullptr);
+  registerRun_ = 1;
+  for (const HistoryEntry& e : entries) registerRun_ = std::max(registerRun_, e.run + 1);
+  const std::string hostBatch = HostBatchPath(v.DataPath, v.WSID);
+  const std::string hostId = HostFileId(ctx_.fs, hostBatch);
+  // Entries whose host rows an interrupted run's recovery took away again go first.
+  DataFile trin;
+  std::string key, record;
+  std::uint64_t high = 0;
+  const std::optional<std::string> host = ctx_.fs.ToHost(hostBatch);
+  if (host && trin.Open(*host) == RmStatus::Success &&
+      trin.GetLast(0, key, record) == RmStatus::Success) {
+    for (std::size_t i = 0; i < 4 && i < key.size(); ++i)
+      high |= static_cast<std::uint64_t>(static_cast<unsigned char>(key[i])) << (8 * i);
+  }
+  trin.Close();
+  if (!register_->Reconcile(v.WSID, hostId, high, &error)) return fail();
+  run_->SetRegister(register_.get(), registerRun_, hostId);
+  return true;
 }
 
 void ResultsRun::AddHistoryEntry(std::int64_t started, std::vector<HistoryBatch> batches) {
@@ -195,7 +262,7 @@ void ResultsRun::Close() {
 }
 
 bool ResultsRun::Failed() const {
-  return run_->ErrorsOccurred() || reportFailed_;
+  return run_->ErrorsOccurred() || reportFailed_ || run_->SkippedAny();
 }
 
 const std::vector<std::array<std::string, 5>>& ResultsRun::Grid() const {

@@ -17,6 +17,7 @@ namespace upfold {
 struct AppContext;
 struct ImportRequest;
 struct PrintChoices;
+class ImportRegister;
 class ImportRun;
 class PrintChoicesAsker;
 class PrinterList;
@@ -68,6 +69,9 @@ class ResultsRun {
   class GridView;
   // Makes the check's folder and points the run at it; false after a message.
   bool PrepareCheck();
+  // Opens the register of imported transactions for the run and numbers the run; false after
+  // a message.
+  bool PrepareRegister();
   void AddHistoryEntry(std::int64_t started, std::vector<HistoryBatch> batches);
 
   AppContext& ctx_;
@@ -83,6 +87,8 @@ class ResultsRun {
   std::unique_ptr<RunJournal> noJournal_;
   std::unique_ptr<GridView> grid_;
   std::unique_ptr<VantroRunData> data_;
+  std::unique_ptr<ImportRegister> register_;
+  std::uint64_t registerRun_ = 0;
   std::unique_ptr<ImportRun> run_;
   bool ran_ = false;
   bool reportFailed_ = false;

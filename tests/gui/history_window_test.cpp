@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QHeaderView>
+#include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
 #include <cstdlib>
@@ -80,6 +81,30 @@ TEST(HistoryWindow, ListsEveryBatchOfTheDemoOfficesRuns) {
     EXPECT_EQ(cell(r, 7), "done");
   }
   EXPECT_EQ(cell(5, 4) + "/" + cell(5, 5) + "/" + cell(5, 6), "24/9/15");
+
+  // "Undo import" takes back the selected row's run, after its confirmation.
+  auto* undo = window.findChild<QPushButton*>("UndoBB");
+  ASSERT_NE(undo, nullptr);
+  grid->selectRow(0);
+  EXPECT_FALSE(undo->isEnabled()) << "a check imported nothing to undo";
+  grid->selectRow(4);
+  ASSERT_TRUE(undo->isEnabled());
+  ui.ExpectAsk(MessageKind::Question,
+               "Undo run 2 of " + cell(4, 2) +
+                   "?\r\rC:\\REMOTE\\TRIN12.RME: 16 posted, 2 rejected\r"
+                   "C:\\REMOTE\\TRIN23.RME: 12 posted, 2 rejected\r"
+                   "C:\\REMOTE\\TRIN34.RME: 9 posted, 15 rejected\r\rIts transactions are taken "
+                   "out of the host batch C:\\MFW\\DATA\\Trin01.s, its reject files are deleted "
+                   "and its batches get their original names back.",
+               Answer::Yes, Buttons::YesNoDefaultNo);
+  ui.ExpectShow(MessageKind::Information, "Run 2 has been undone.");
+  QTest::mouseClick(undo, Qt::LeftButton);
+  EXPECT_TRUE(ui.Done());
+  ASSERT_EQ(grid->rowCount(), 9);
+  EXPECT_EQ(cell(8, 1), "undo");
+  EXPECT_EQ(cell(8, 7), "undone run 2");
+  EXPECT_TRUE(fs::exists(demo / "C/REMOTE/TRIN34.RME"));
+  EXPECT_FALSE(fs::exists(demo / "C/REMOTE/TRIN34.001"));
 
   QTest::qWait(20);
   const fs::path picture = fs::path(build) / "artifacts" / "import-history-window.png";

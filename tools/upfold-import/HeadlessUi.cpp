@@ -23,7 +23,9 @@ void HeadlessUi::Show(MessageKind kind, const std::string& text) {
 Answer HeadlessUi::Ask(MessageKind kind, const std::string& text, Buttons buttons) {
   // A question whose No is the default is answered like any other Yes/No question: the
   // command line has chosen.
-  const Answer answer = buttons == Buttons::YesNoCancel ? threeWay_ : yesNo_;
+  Answer answer = buttons == Buttons::YesNoCancel ? threeWay_ : yesNo_;
+  for (const auto& [fragment, told] : told_)
+    if (text.find(fragment) != std::string::npos) answer = told;
   std::fputs(Entry(kind, text).c_str(), out_);
   std::fprintf(out_, "[answer] %s\n", AnswerName(answer));
   std::fflush(out_);

@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "data/Ui.h"
@@ -18,6 +19,11 @@ class HeadlessUi final : public Ui {
   // an interrupted import). Texts are written to out as UTF-8.
   HeadlessUi(Answer yesNo, Answer threeWay, std::FILE* out = stderr)
       : yesNo_(yesNo), threeWay_(threeWay), out_(out) {}
+
+  // Questions whose text contains `fragment` get `answer` instead.
+  void AnswerQuestionsContaining(std::string fragment, Answer answer) {
+    told_.push_back({std::move(fragment), answer});
+  }
 
   // What the file dialog gives, as DOS paths.
   void SetChosenFiles(std::vector<std::string> dosPaths) { chosen_ = std::move(dosPaths); }
@@ -37,6 +43,7 @@ class HeadlessUi final : public Ui {
   Answer threeWay_;
   std::FILE* out_;
   std::vector<std::string> chosen_;
+  std::vector<std::pair<std::string, Answer>> told_;
   bool dialogShown_ = false;
 };
 

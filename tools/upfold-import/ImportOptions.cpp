@@ -10,6 +10,7 @@ namespace upfold {
 const char* const kImportUsage =
     "Usage: upfold-import [options] BATCH...\n"
     "       upfold-import --history [N] [--wsid WS] [--pgmdir DOSDIR]\n"
+    "       upfold-import --undo RUN [--yes] [--wsid WS] [--pgmdir DOSDIR]\n"
     "Imports the remote batches (TRIN<ws>.RME or .CM; host or DOS paths) as the import command\n"
     "of upfold does when they are chosen in its file dialog. Messages go to standard error as\n"
     "\"[kind] text\"; the results and the budget warnings to standard output as tab-separated\n"
@@ -33,6 +34,12 @@ const char* const kImportUsage =
     "  --check              the whole import, with its results and reject report (each page\n"
     "                       headed \"CHECK ONLY - NOTHING WAS IMPORTED\"), but nothing of the\n"
     "                       office is written except the entry in the import history\n"
+    "  --duplicates skip|import\n"
+    "                       the answer when a batch holds transactions the register of imported\n"
+    "                       transactions already knows: skip the batch or import it again\n"
+    "                       (default: skip)\n"
+    "  --undo RUN           take back import run RUN (as --history numbers it) while its host\n"
+    "                       batch is not merged; --yes confirms it\n"
     "  --history [N]        print the last N entries of the import history (default 20) as\n"
     "                       tab-separated rows, one per batch, and import nothing\n"
     "  --help               this text\n"
@@ -130,6 +137,13 @@ ParsedOptions ParseImportOptions(const std::vector<std::string>& args) {
       const auto found = kUnmerged.find(value);
       if (found == kUnmerged.end()) return refuse("--unmerged takes merge, append, erase or exit");
       o.unmerged = found->second;
+    } else if (name == "--duplicates") {
+      if (value != "skip" && value != "import") return refuse("--duplicates takes skip or import");
+      o.duplicates = value == "import" ? Answer::Yes : Answer::No;
+    } else if (name == "--undo") {
+      if (!AllDigits(value) || value.size() > 9 || std::stoul(value) == 0)
+        return refuse("--undo takes a run number above 0: " + value);
+      o.undo = std::stoul(value);
     } else if (name == "--report-file") {
       if (value.empty()) return refuse("--report-file needs a path");
       o.reportFile = value;
@@ -146,6 +160,11 @@ ParsedOptions ParseImportOptions(const std::vector<std::string>& args) {
     return {o, {}};
   }
   if (yesGiven && noGiven) return refuse("--yes and --no exclude each other");
+  if (o.undo) {
+    if (o.check || !o.batches.empty()) return refuse("--undo takes no batches and no --check");
+    o.yesNo = yesGiven ? Answer::Yes : Answer::No;
+    return {o, {}};
+  }
   if (!o.reportFile.empty() && !o.printer.empty())
     return refuse("--report-file and --printer exclude each other");
   if (o.batches.empty()) return refuse("no remote batch given");

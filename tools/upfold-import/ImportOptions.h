@@ -2,6 +2,7 @@
 // The command line of upfold-import: options first or mixed with the batches, "--" ends the
 // options. A value may follow its option as the next argument or after "=".
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -21,6 +22,8 @@ struct ImportOptions {
   std::string printer;                  // --printer NAME
   bool check = false;                   // --check
   std::optional<std::size_t> history;   // --history [N]: the number of entries
+  Answer duplicates = Answer::No;       // --duplicates skip|import
+  std::optional<std::uint64_t> undo;    // --undo RUN
   bool help = false;
   std::vector<std::string> batches;  // host or DOS paths, in order
 };

@@ -28,9 +28,11 @@
 #include "data/DirectAccess.h"
 #include "data/FileDate.h"
 #include "data/FixedText.h"
+#include "import/DuplicateCheck.h"
 #include "import/ImportCommand.h"
 #include "import/ImportHistory.h"
 #include "import/ResultsRun.h"
+#include "import/UndoImport.h"
 #include "import/VantroDM.h"
 #include "merge/MergeCommand.h"
 #include "platform/Clock.h"
@@ -121,6 +123,7 @@ std::optional<std::string> DosPathOf(const std::string& arg, const DosFs& fs) {
 int Import(const ImportOptions& o) {
   Registry registry(Registry::DefaultPath());
   HeadlessUi ui(o.yesNo, o.interrupted);
+  ui.AnswerQuestionsContaining(kDuplicatesQuestionFragment, o.duplicates);
   // Every other value comes from the registry: without an office there is nothing to check.
   if (const std::optional<std::string> missing = MissingOffice(registry)) {
     ui.Error(*missing);
@@ -229,6 +232,36 @@ int History(const ImportOptions& o) {
   return 0;
 }
 
+// --undo RUN: an import run taken back.
+int Undo(const ImportOptions& o) {
+  Registry registry(Registry::DefaultPath());
+  HeadlessUi ui(o.yesNo, o.interrupted);
+  if (const std::optional<std::string> missing = MissingOffice(registry)) {
+    ui.Error(*missing);
+    return 1;
+  }
+  SystemClock clock;
+  const std::string date = o.date.empty() ? TodayParameter(clock) : o.date;
+  UpfoldMain main(registry, ui, {date, "", "Marrowfield", o.wsid, "N", ""});
+  if (!o.pgmDir.empty()) {
+    main.SetConfigurationReader([&](RunValues& values) {
+      try {
+        return RegReader(registry, ui, o.pgmDir, values);
+      } catch (const std::exception& error) {
+        ui.Error(std::string(error.what()) + kContactLine);
+        return false;
+      }
+    });
+  }
+  if (!main.Create()) return 1;
+  RunValues& values = main.Values();
+  if (!o.wsid.empty()) values.WSID = o.wsid;
+  values.SystemFileDate = date;
+  DosFs fs(&registry);
+  AppContext ctx{registry, fs, clock, ui, values, main.Formats()};
+  return UndoImport(ctx).Undo(*o.undo) ? 0 : 1;
+}
+
 int main(int argc, char* argv[]) {
   const ParsedOptions parsed = ParseImportOptions({argv + 1, argv + argc});
   if (!parsed.options) return UsageError(parsed.error);
@@ -238,6 +271,7 @@ int main(int argc, char* argv[]) {
   }
   try {
     if (parsed.options->history) return History(*parsed.options);
+    if (parsed.options->undo) return Undo(*parsed.options);
     return Import(*parsed.options);
   } catch (const ProgramEndRequested&) {
     return 1;  // a data file could not be opened; the message has been shown

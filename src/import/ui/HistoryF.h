@@ -1,9 +1,11 @@
 #pragma once
 // "Import history": the office's import history as a table, one row per batch of each run,
-// with the columns of upfold-import --history, newest run last. Read once when it opens.
+// with the columns of upfold-import --history, newest run last. Read when it opens and again
+// after "Undo import", which takes back the run of the selected row (UndoImport).
 
 #include <QDialog>
 
+class QPushButton;
 class QTableWidget;
 
 namespace upfold {
@@ -18,8 +20,16 @@ class HistoryF : public QDialog {
   // and the table stays empty.
   explicit HistoryF(AppContext& ctx, QWidget* parent = nullptr);
 
+  // "Undo import": the selected row's run, after the flow's confirmation.
+  void UndoBBClick();
+
  private:
+  void Load();
+  void SelectionChanged();
+
+  AppContext& ctx_;
   QTableWidget* grid_ = nullptr;  // HistorySG
+  QPushButton* undo_ = nullptr;   // UndoBB
 };
 
 }  // namespace upfold

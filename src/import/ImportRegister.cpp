@@ -1,0 +1,358 @@
+#include "import/ImportRegister.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <iterator>
+
+#include "data/FixedText.h"
+#include "data/Table.h"
+#include "platform/DosFs.h"
+#include "platform/FileDigest.h"
+#include "platform/TextEncoding.h"
+#include "recman/DataFile.h"
+
+namespace upfold {
+
+namespace {
+
+constexpr int kRecordLength = 128;
+constexpr int kIdentityAt = 4, kIdentityLength = 32;
+constexpr int kRunAt = 36, kRunLength = 8;
+constexpr int kRemoteWsAt = 44;
+constexpr int kSequenceAt = 46;
+constexpr int kTransDateAt = 54;
+constexpr int kClientAt = 60;
+constexpr int kCaseAt = 67;
+constexpr int kEmployeeAt = 74;
+constexpr int kTypeAt = 78;
+constexpr int kWorkingDateAt = 79;
+constexpr int kHostWsAt = 85;
+constexpr int kHostIdAt = 87, kHostIdLength = 16;
+constexpr int kHostAutoAt = 103, kHostAutoLength = 10;
+constexpr int kHostSeqAt = 113;
+
+constexpr int kLookupKey = 1;
+constexpr int kRunKey = 2;
+
+FileSpec RegisterSpec() {
+  const auto text = [](int at, int length) {
+    return KeySegment{static_cast<std::uint16_t>(at), static_cast<std::uint16_t>(length),
+                      KeyType::String, false};
+  };
+  FileSpec spec;
+  spec.recordLength = kRecordLength;
+  spec.keys.push_back({{{0, 4, KeyType::AutoInc, false}}, false});
+  // The remote workstation and sequence number lead the look-up: a batch's transactions come
+  // in their order, so a group's entries land on few index pages, where a hash would scatter
+  // them over the whole index and make every commit write most of it.
+  spec.keys.push_back({{text(kRemoteWsAt, 2 + 8)}, true});
+  spec.keys.push_back({{text(kRunAt, kRunLength)}, true});
+  return spec;
+}
+
+std::string RunField(std::uint64_t run) {
+  return RightJust(std::to_string(run), kRunLength);
+}
+
+std::string AutoField(std::uint64_t value) {
+  char digits[kHostAutoLength + 1];
+  std::snprintf(digits, sizeof digits, "%010llu", static_cast<unsigned long long>(value));
+  return digits;
+}
+
+std::string Encode(const RegisterEntry& e) {
+  std::string r(kRecordLength, ' ');
+  r.replace(0, 4, 4, '\0');  // a new auto-increment value
+  const auto put = [&r](int at, int length, const std::string& text) {
+    r.replace(at, length, LeftFit(text, length));
+  };
+  put(kIdentityAt, kIdentityLength, e.identity);
+  put(kRunAt, kRunLength, RunField(e.run));
+  put(kRemoteWsAt, 2, UpperAscii(Trim(e.remoteWs)));
+  put(kSequenceAt, 8, RightJust(Trim(e.sequence), 8));
+  put(kTransDateAt, 6, e.transDate);
+  put(kClientAt, 7, e.client);
+  put(kCaseAt, 7, e.caseSuffix);
+  put(kEmployeeAt, 4, e.employee);
+  put(kTypeAt, 1, e.type);
+  put(kWorkingDateAt, 6, e.workingDate);
+  put(kHostWsAt, 2, e.hostWs);
+  put(kHostIdAt, kHostIdLength, e.hostId);
+  put(kHostAutoAt, kHostAutoLength, AutoField(e.hostAuto));
+  put(kHostSeqAt, 8, e.hostSeq);
+  return r;
+}
+
+RegisterEntry Decode(const std::string& r) {
+  RegisterEntry e;
+  const auto text = [&r](int at, int length) { return r.substr(at, length); };
+  e.identity = TrimRight(text(kIdentityAt, kIdentityLength));
+  e.run = std::strtoull(Trim(text(kRunAt, kRunLength)).c_str(), nullptr, 10);
+  e.remoteWs = text(kRemoteWsAt, 2);
+  e.sequence = text(kSequenceAt, 8);
+  e.transDate = text(kTransDateAt, 6);
+  e.client = text(kClientAt, 7);
+  e.caseSuffix = text(kCaseAt, 7);
+  e.employee = text(kEmployeeAt, 4);
+  e.type = text(kTypeAt, 1);
+  e.workingDate = text(kWorkingDateAt, 6);
+  e.hostWs = text(kHostWsAt, 2);
+  e.hostId = TrimRight(text(kHostIdAt, kHostIdLength));
+  e.hostAuto = std::strtoull(text(kHostAutoAt, kHostAutoLength).c_str(), nullptr, 10);
+  e.hostSeq = text(kHostSeqAt, 8);
+  return e;
+}
+
+void Say(std::string* error, RmStatus status) {
+  if (error) *error = StatusText(status);
+}
+
+}  // namespace
+
+RegisterEntry EntryOfTransaction(const Table& remote, const std::string& remoteWs) {
+  // Text fields trimmed and numbers as the tables read them, so that a batch exported again
+  // with other padding or a packed zero of another sign still matches.
+  static constexpr const char* kFields[] = {
+      "SequenceNumber", "StringTransDate", "ClientCode",   "CaseSuffix",    "EmployeeCode",
+      "Type",           "ActualHours",     "ActualAmount", "BillableHours", "BillableAmount"};
+  std::string values[std::size(kFields)];
+  std::string canonical = UpperAscii(Trim(remoteWs));
+  for (std::size_t i = 0; i < std::size(kFields); ++i) {
+    values[i] = remote.AsString(kFields[i]);
+    canonical += '\x1f';
+    canonical += UpperAscii(Trim(values[i]));
+  }
+  RegisterEntry e;
+  e.identity = Sha256Hex(canonical).substr(0, kIdentityLength);
+  e.remoteWs = remoteWs;
+  e.sequence = std::move(values[0]);
+  e.transDate = std::move(values[1]);
+  e.client = std::move(values[2]);
+  e.caseSuffix = std::move(values[3]);
+  e.employee = std::move(values[4]);
+  e.type = std::move(values[5]);
+  return e;
+}
+
+std::string TransactionIdentity(const Table& remote, const std::string& remoteWs) {
+  return EntryOfTransaction(remote, remoteWs).identity;
+}
+
+std::string RemoteWsOf(const std::string& batchName) {
+  const std::string stem = batchName.substr(0, batchName.find('.'));
+  return stem.size() > 4 ? stem.substr(4, 2) : std::string();
+}
+
+std::string HostFileId(const DosFs& fs, const std::string& dosPath, HostIo& io) {
+  const std::optional<std::string> host = fs.ToHost(dosPath);
+  if (!host) return {};
+  const std::string identity = io.FileIdentity(*host);
+  return identity.empty() ? std::string() : Sha256Hex(identity).substr(0, kHostIdLength);
+}
+
+ImportRegister::ImportRegister(const DosFs& fs, std::string dataPath)
+    : fs_(fs), dataPath_(std::move(dataPath)), file_(std::make_unique<DataFile>()) {}
+
+ImportRegister::~ImportRegister() = default;
+
+std::string ImportRegister::DosPath() const {
+  return dataPath_ + "\\Upfold\\Register.dat";
+}
+
+bool ImportRegister::Exists() const {
+  return file_->IsOpen() || fs_.FileExists(DosPath());
+}
+
+bool ImportRegister::Open(bool create, std::string* error) {
+  if (file_->IsOpen()) return true;
+  const std::optional<std::string> host = fs_.ToHost(DosPath());
+  if (!host) {
+    Say(error, RmStatus::InvalidFileName);
+    return false;
+  }
+  if (!fs_.FileExists(DosPath())) {
+    if (!create) return true;
+    const std::string folder = dataPath_ + "\\Upfold";
+    if (!fs_.DirectoryExists(folder) && !fs_.CreateDirectory(folder)) {
+      Say(error, RmStatus::CreateError);
+      return false;
+    }
+    const RmStatus made = DataFile::Create(*host, RegisterSpec());
+    if (made != RmStatus::Success && made != RmStatus::FileExists) {
+      Say(error, made);
+      return false;
+    }
+  }
+  const RmStatus opened = file_->Open(*host);
+  if (opened != RmStatus::Success) {
+    Say(error, opened);
+    return false;
+  }
+  if (file_->Definition() != RegisterSpec()) {
+    file_->Close();
+    Say(error, RmStatus::NotADataFile);
+    return false;
+  }
+  return true;
+}
+
+void ImportRegister::HoldReads(bool on) {
+  file_->HoldReads(on);
+}
+
+bool ImportRegister::Knows(const std::string& remoteWs, const std::string& sequence,
+                           std::string* error) {
+  if (!file_->IsOpen()) return false;
+  std::string key = LeftFit(UpperAscii(Trim(remoteWs)), 2) + RightJust(Trim(sequence), 8), record;
+  const RmStatus st = file_->GetEqual(kLookupKey, key, record);
+  if (st != RmStatus::Success && st != RmStatus::KeyNotFound) Say(error, st);
+  return st == RmStatus::Success;
+}
+
+std::vector<RegisterEntry> ImportRegister::Find(const std::string& remoteWs,
+                                                const std::string& sequence,
+                                                const std::string& identity, std::string* error) {
+  std::vector<RegisterEntry> found;
+  if (!file_->IsOpen()) return found;
+  std::string key = LeftFit(UpperAscii(Trim(remoteWs)), 2) + RightJust(Trim(sequence), 8), record;
+  RmStatus st = file_->GetEqual(kLookupKey, key, record);
+  const std::string wanted = key;
+  while (st == RmStatus::Success && key == wanted) {
+    RegisterEntry e = Decode(record);
+    if (e.identity == identity) found.push_back(std::move(e));
+    st = file_->GetNext(kLookupKey, key, record);
+  }
+  if (st != RmStatus::Success && st != RmStatus::KeyNotFound && st != RmStatus::EndOfFile)
+    Say(error, st);
+  return found;
+}
+
+std::vector<RegisterEntry> ImportRegister::OfRun(std::uint64_t run, std::string* error) {
+  std::vector<RegisterEntry> found;
+  if (!file_->IsOpen()) return found;
+  std::string key = RunField(run), record;
+  const std::string wanted = key;
+  RmStatus st = file_->GetEqual(kRunKey, key, record);
+  while (st == RmStatus::Success && key == wanted) {
+    found.push_back(Decode(record));
+    st = file_->GetNext(kRunKey, key, record);
+  }
+  if (st != RmStatus::Success && st != RmStatus::KeyNotFound && st != RmStatus::EndOfFile)
+    Say(error, st);
+  return found;
+}
+
+bool ImportRegister::Note(const RegisterEntry& entry, std::string* error) {
+  RmStatus st = RmStatus::Success;
+  if (!file_->InTransaction()) st = file_->BeginTransaction();
+  std::string record = Encode(entry);
+  if (st == RmStatus::Success) st = file_->Insert(record);
+  if (st == RmStatus::Success) return true;
+  Say(error, st);
+  Rollback();
+  return false;
+}
+
+bool ImportRegister::Commit(std::string* error) {
+  if (!file_->InTransaction()) return true;
+  const RmStatus st = file_->EndTransaction();
+  if (st == RmStatus::Success) return true;
+  Say(error, st);
+  Rollback();
+  return false;
+}
+
+void ImportRegister::Rollback() {
+  if (file_->InTransaction()) file_->AbortTransaction();
+}
+
+bool ImportRegister::Remove(int keyNumber, const std::string& keyValue, std::string* error) {
+  if (!file_->IsOpen()) return true;
+  RmStatus st = file_->BeginTransaction();
+  std::string key, record;
+  while (st == RmStatus::Success) {
+    key = keyValue;
+    st = file_->GetEqual(keyNumber, key, record);
+    if (st != RmStatus::Success) break;
+    st = file_->Delete();
+  }
+  if (st == RmStatus::KeyNotFound) st = file_->EndTransaction();
+  if (st == RmStatus::Success) return true;
+  Say(error, st);
+  Rollback();
+  return false;
+}
+
+bool ImportRegister::ForgetRun(std::uint64_t run, std::string* error) {
+  return Remove(kRunKey, RunField(run), error);
+}
+
+bool ImportRegister::ForgetRunAbove(std::uint64_t run, const std::string& hostId,
+                                    std::uint64_t hostHigh, std::string* error) {
+  if (!file_->IsOpen()) return true;
+  // The run's entries first, then each deleted by its id: a delete loses the key position.
+  std::vector<RecordId> doomed;
+  std::string key = RunField(run), record;
+  RmStatus st = file_->GetEqual(kRunKey, key, record);
+  while (st == RmStatus::Success && key == RunField(run)) {
+    const RegisterEntry e = Decode(record);
+    if (e.hostId == hostId && e.hostAuto > hostHigh) doomed.push_back(file_->CurrentRecord());
+    st = file_->GetNext(kRunKey, key, record);
+  }
+  if (st == RmStatus::Success || st == RmStatus::KeyNotFound || st == RmStatus::EndOfFile)
+    st = doomed.empty() ? RmStatus::Success : file_->BeginTransaction();
+  for (std::size_t i = 0; st == RmStatus::Success && i < doomed.size(); ++i) {
+    st = file_->GetDirect(doomed[i], kRunKey, key, record);
+    if (st == RmStatus::Success) st = file_->Delete();
+    if (i + 1 == doomed.size() && st == RmStatus::Success) st = file_->EndTransaction();
+  }
+  if (st == RmStatus::Success) return true;
+  Say(error, st);
+  Rollback();
+  return false;
+}
+
+bool ImportRegister::Renumber(std::uint64_t from, std::uint64_t to, std::string* error) {
+  if (!file_->IsOpen() || from == to) return true;
+  RmStatus st = file_->BeginTransaction();
+  std::string key, record;
+  while (st == RmStatus::Success) {
+    key = RunField(from);
+    st = file_->GetEqual(kRunKey, key, record);
+    if (st != RmStatus::Success) break;
+    record.replace(kRunAt, kRunLength, RunField(to));
+    st = file_->Update(record);
+  }
+  if (st == RmStatus::KeyNotFound) st = file_->EndTransaction();
+  if (st == RmStatus::Success) return true;
+  Say(error, st);
+  Rollback();
+  return false;
+}
+
+bool ImportRegister::Reconcile(const std::string& hostWs, const std::string& hostId,
+                               std::uint64_t hostHigh, std::string* error) {
+  if (!file_->IsOpen() || hostId.empty() || hostHigh == 0) return true;
+  // Newest first: the entries a rollback left behind are the workstation's latest. Its first
+  // entry at or below the host batch's last row, or of an earlier host batch, ends the walk.
+  RmStatus st = file_->BeginTransaction();
+  std::string key, record;
+  if (st == RmStatus::Success) st = file_->GetLast(0, key, record);
+  while (st == RmStatus::Success) {
+    const RegisterEntry e = Decode(record);
+    if (e.hostWs == LeftFit(hostWs, 2)) {
+      if (e.hostId != hostId || e.hostAuto <= hostHigh) break;
+      if ((st = file_->Delete()) != RmStatus::Success) break;
+      st = file_->GetLast(0, key, record);
+      continue;
+    }
+    st = file_->GetPrevious(0, key, record);
+  }
+  if (st == RmStatus::Success || st == RmStatus::EndOfFile) st = file_->EndTransaction();
+  if (st == RmStatus::Success) return true;
+  Say(error, st);
+  Rollback();
+  return false;
+}
+
+}  // namespace upfold

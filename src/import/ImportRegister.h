@@ -1,0 +1,117 @@
+#pragma once
+// The register of imported transactions: every remote transaction posted to a host batch,
+// under an identity that survives renaming and re-export (the remote workstation, sequence
+// number, dates, codes, hours and amounts, hashed), with the run that posted it and the host
+// batch row it became. The import asks it before posting a batch again, and an undo removes
+// a run's entries. Rejects are not registered; a transaction posted again is registered again.
+//
+// The file is a data file of the record manager, <DataPath>\Upfold\Register.dat, shared by
+// every workstation of the office. Record (128 bytes): AutoInc (4, key 0); Identity (32 hex
+// digits); Run (8, right-justified, key 2, duplicates); remote WSID (2, upper case) and
+// SequenceNumber (8, right-justified), together key 1 (duplicates); StringTransDate (6),
+// ClientCode (7), CaseSuffix (7), EmployeeCode (4), Type (1) as stored; the run's working
+// date (6); the host WSID (2); the host batch file's
+// identity (16 hex digits); the host row's auto-increment value (10 digits) and SeqNumber (8);
+// blanks. Three keys only: each costs the import an index write per transaction.
+//
+// Writing. The run notes each posted transaction within the write group of its host batch
+// rows: Note joins a transaction of the register's own, committed right after the host batch
+// and description files, and dropped with them. A kill between the two commits leaves host
+// rows above the run journal's last mark, which continuing or starting afresh removes again;
+// Reconcile then removes the entries whose host rows went that way.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/HostIo.h"
+
+namespace upfold {
+
+class DataFile;
+class DosFs;
+class Table;
+
+// One entry, as read back.
+struct RegisterEntry {
+  std::string identity;
+  std::uint64_t run = 0;
+  std::string remoteWs, sequence, transDate, client, caseSuffix, employee, type;
+  std::string workingDate;  // "YYMMDD" of the run
+  std::string hostWs;
+  std::string hostId;  // identity of the host batch file, see HostFileId
+  std::uint64_t hostAuto = 0;
+  std::string hostSeq;
+};
+
+// The identity of the remote transaction a RemBatch table is on; remoteWs: the workstation of
+// its batch (the characters after "TRIN" in the batch's name).
+std::string TransactionIdentity(const Table& remote, const std::string& remoteWs);
+// The same, and an entry of the register filled with the transaction's own fields (run, dates
+// and host row left to the caller): the fields are read once.
+RegisterEntry EntryOfTransaction(const Table& remote, const std::string& remoteWs);
+// The remote workstation of a batch file name: "TRIN12.RME" gives "12".
+std::string RemoteWsOf(const std::string& batchName);
+// A short, stable identity of a data file (its number and birth time, hashed); empty when the
+// file cannot be examined.
+std::string HostFileId(const DosFs& fs, const std::string& dosPath, HostIo& io = SystemHostIo());
+
+class ImportRegister {
+ public:
+  // The register of the office whose data folder is dataPath. fs must outlive this object.
+  ImportRegister(const DosFs& fs, std::string dataPath);
+  ~ImportRegister();
+  ImportRegister(const ImportRegister&) = delete;
+  ImportRegister& operator=(const ImportRegister&) = delete;
+
+  std::string DosPath() const;  // <DataPath>\Upfold\Register.dat
+  // Opens the register, making it (and its folder) when create is set; false with *error
+  // (the record manager's text) otherwise. Without create a missing register is not an error:
+  // Exists() tells.
+  bool Open(bool create, std::string* error);
+  bool Exists() const;
+
+  // Held reads of the record manager, for a long series of Find (DataFile.h).
+  void HoldReads(bool on);
+
+  // Whether any entry has this remote workstation and sequence number: most transactions of a
+  // new batch are told apart without computing their identity.
+  bool Knows(const std::string& remoteWs, const std::string& sequence, std::string* error);
+  // Entries with this identity, oldest first; remoteWs and sequence are the transaction's, by
+  // which the register looks it up.
+  std::vector<RegisterEntry> Find(const std::string& remoteWs, const std::string& sequence,
+                                  const std::string& identity, std::string* error);
+  // Every entry of a run.
+  std::vector<RegisterEntry> OfRun(std::uint64_t run, std::string* error);
+
+  // Within a write group: adds an entry; Commit makes the group's entries durable, Rollback
+  // drops them. False with *error on a failure (the group is then dropped).
+  bool Note(const RegisterEntry& entry, std::string* error);
+  bool Commit(std::string* error);
+  void Rollback();
+
+  // Removes every entry of a run, in one transaction; false with *error.
+  bool ForgetRun(std::uint64_t run, std::string* error);
+  // Removes a run's entries of the host batch hostId whose rows lie above hostHigh: those of a
+  // batch whose rows were taken back, before the next batch reuses the row numbers.
+  bool ForgetRunAbove(std::uint64_t run, const std::string& hostId, std::uint64_t hostHigh,
+                      std::string* error);
+  // Gives a run's entries another number (the history numbered the run otherwise).
+  bool Renumber(std::uint64_t from, std::uint64_t to, std::string* error);
+  // Removes the workstation's newest entries of the host batch hostId whose rows lie above
+  // its highest row hostHigh (rolled back after an interrupted run). A host batch with no
+  // rows is left alone: merged, its entries stay.
+  bool Reconcile(const std::string& hostWs, const std::string& hostId, std::uint64_t hostHigh,
+                 std::string* error);
+
+ private:
+  bool Remove(int key, const std::string& keyValue, std::string* error);
+
+  const DosFs& fs_;
+  std::string dataPath_;
+  std::unique_ptr<DataFile> file_;
+};
+
+}  // namespace upfold

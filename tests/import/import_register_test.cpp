@@ -1,0 +1,196 @@
+// The register of imported transactions: which fields make a transaction's identity, what a
+// run notes (posted transactions with their host rows, never rejects), and what is removed
+// after an interrupted run's host rows were rolled back.
+
+#include <gtest/gtest.h>
+
+#include "ImportFixture.h"
+#include "data/FixedText.h"
+#include "import/DuplicateCheck.h"
+#include "import/ImportRegister.h"
+
+namespace upfold::test {
+namespace {
+
+class RegisterTest : public ImportFixture {
+ protected:
+  RegisterTest() {
+    AddCase("ACME", "1");
+    AddEmployee("DBE", "LI", "AS");
+    AddGroup("F", "CT");
+  }
+
+  // The identity of the first record of a batch holding one transaction with `fields`.
+  std::string IdentityOf(const std::string& batch, const Fields& fields) {
+    AddRemote(batch, fields);
+    Table remote(*fs, "RemoteTB");
+    remote.SetTableName(RemotePath(batch) + ";RES:RemBatch");
+    remote.Open();
+    return TransactionIdentity(remote, RemoteWsOf(batch));
+  }
+};
+
+TEST_F(RegisterTest, IdentityTakesTheTransactionsOwnFieldsAndNothingElse) {
+  const Fields base{{"SequenceNumber", "       7"}, {"ActualAmount", "150"}};
+  const std::string reference = IdentityOf("TRIN12.RME", base);
+  EXPECT_EQ(reference.size(), 32u);
+  struct Case {
+    const char* what;
+    std::string batch;
+    Fields fields;
+    bool same;
+  };
+  const Case cases[] = {
+      {"the same, renamed", "TRIN12.001", base, true},
+      {"the same, numbered without padding",
+       "TRIN12.002",
+       {{"SequenceNumber", "7"}, {"ActualAmount", "150"}},
+       true},
+      {"another grouping and entry date",
+       "TRIN12.003",
+       {{"SequenceNumber", "       7"},
+        {"ActualAmount", "150"},
+        {"GroupingCode", "DR"},
+        {"StringEntryDate", "461205"}},
+       true},
+      {"another workstation", "TRIN13.RME", base, false},
+      {"another sequence number",
+       "TRIN12.004",
+       {{"SequenceNumber", "       8"}, {"ActualAmount", "150"}},
+       false},
+      {"another amount",
+       "TRIN12.005",
+       {{"SequenceNumber", "       7"}, {"ActualAmount", "151"}},
+       false},
+      {"other hours",
+       "TRIN12.006",
+       {{"SequenceNumber", "       7"}, {"ActualAmount", "150"}, {"BillableHours", "2"}},
+       false},
+      {"another client",
+       "TRIN12.007",
+       {{"SequenceNumber", "       7"}, {"ActualAmount", "150"}, {"ClientCode", "BRISK"}},
+       false},
+      {"another date",
+       "TRIN12.008",
+       {{"SequenceNumber", "       7"}, {"ActualAmount", "150"}, {"StringTransDate", "461202"}},
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(IdentityOf(c.batch, c.fields) == reference, c.same);
+  }
+}
+
+TEST_F(RegisterTest, ARunNotesEachPostedTransactionWithItsHostRowAndNoReject) {
+  AddRemote("TRIN12.RME", {{"ActualAmount", "100"}});
+  AddRemote("TRIN12.RME", {{"ClientCode", "NOSUCH"}});  // rejected
+  AddRemote("TRIN12.RME", {{"ActualAmount", "200"}});
+  ImportRegister reg(*fs, kData);
+  std::string error;
+  ASSERT_TRUE(reg.Open(true, &error)) << error;
+  auto run = MakeRun({"TRIN12.RME"});
+  const std::string hostId = HostFileId(*fs, std::string(kData) + "\\Trin01.s");
+  ASSERT_FALSE(hostId.empty());
+  run->SetRegister(&reg, 5, hostId);
+  ASSERT_TRUE(run->RunVantro());
+  ASSERT_FALSE(run->ErrorsOccurred());
+
+  const std::vector<RegisterEntry> noted = reg.OfRun(5, &error);
+  ASSERT_EQ(noted.size(), 2u);
+  const std::vector<Record> host = HostBatch();
+  for (const RegisterEntry& e : noted) {
+    SCOPED_TRACE(e.sequence);
+    EXPECT_EQ(e.remoteWs, "12");
+    EXPECT_EQ(e.hostWs, "01");
+    EXPECT_EQ(e.hostId, hostId);
+    EXPECT_EQ(e.workingDate, "461211");
+    ASSERT_GE(e.hostAuto, 1u);
+    ASSERT_LE(e.hostAuto, host.size());
+    const Record& row = host[e.hostAuto - 1];
+    EXPECT_EQ(row.at("SeqNumber"), e.hostSeq);
+    EXPECT_EQ(row.at("Client"), e.client);
+    EXPECT_EQ(reg.Find("12", e.sequence, e.identity, &error).size(), 1u);
+  }
+  EXPECT_EQ(Trim(noted[0].sequence) + Trim(noted[1].sequence), "13");
+  EXPECT_TRUE(reg.OfRun(4, &error).empty());
+}
+
+TEST_F(RegisterTest, ReconcileDropsEntriesAboveTheHostBatchsRowsAndKeepsAMergedBatchs) {
+  ImportRegister reg(*fs, kData);
+  std::string error;
+  ASSERT_TRUE(reg.Open(true, &error)) << error;
+  for (std::uint64_t row = 1; row <= 5; ++row) {
+    RegisterEntry e;
+    e.identity = "ID" + std::to_string(row);
+    e.run = 3;
+    e.hostWs = row == 4 ? "02" : "01";  // another workstation's run came between
+    e.hostId = row == 4 ? "otherbatch" : "thisbatch";
+    e.hostAuto = row == 4 ? 9 : row == 5 ? 4 : row;
+    ASSERT_TRUE(reg.Note(e, &error)) << error;
+  }
+  ASSERT_TRUE(reg.Commit(&error)) << error;
+  // Merged: no rows left, nothing to tell rolled back from merged, so everything stays.
+  ASSERT_TRUE(reg.Reconcile("01", "thisbatch", 0, &error)) << error;
+  EXPECT_EQ(reg.OfRun(3, &error).size(), 5u);
+  // Rows 3 and 4 were rolled back: their entries go; the other workstation's entry stays.
+  ASSERT_TRUE(reg.Reconcile("01", "thisbatch", 2, &error)) << error;
+  std::vector<std::uint64_t> left;
+  for (const RegisterEntry& e : reg.OfRun(3, &error)) left.push_back(e.hostAuto);
+  EXPECT_EQ(left, (std::vector<std::uint64_t>{1, 2, 9}));
+  ASSERT_TRUE(reg.Renumber(3, 4, &error)) << error;
+  EXPECT_EQ(reg.OfRun(4, &error).size(), 3u);
+  ASSERT_TRUE(reg.ForgetRun(4, &error)) << error;
+  EXPECT_TRUE(reg.OfRun(4, &error).empty());
+}
+
+TEST_F(RegisterTest, TheQuestionNamesTheCountsTheLatestRunAndItsHostBatch) {
+  AddRemote("TRIN12.RME", {{"ActualAmount", "100"}});
+  AddRemote("TRIN12.RME", {{"ActualAmount", "200"}});
+  AddRemote("TRIN12.RME", {{"ActualAmount", "300"}});
+  DuplicateFinding none;
+  ASSERT_TRUE(FindDuplicates(*ctx, RemotePath("TRIN12.RME"), none));  // no register yet
+  EXPECT_EQ(none.found, 0u);
+  EXPECT_FALSE(Exists(std::string(kData) + "\\Upfold\\Register.dat"));
+
+  ImportRegister reg(*fs, kData);
+  std::string error;
+  ASSERT_TRUE(reg.Open(true, &error)) << error;
+  Table remote(*fs, "RemoteTB");
+  remote.SetTableName(RemotePath("TRIN12.RME") + ";RES:RemBatch");
+  remote.Open();
+  for (std::uint64_t run : {2, 6}) {
+    RegisterEntry e;
+    e.identity = TransactionIdentity(remote, "12");
+    e.remoteWs = "12";
+    e.sequence = remote.AsString("SequenceNumber");
+    e.run = run;
+    e.workingDate = run == 2 ? "461201" : "461210";
+    e.hostWs = run == 2 ? "01" : "02";
+    ASSERT_TRUE(reg.Note(e, &error));
+  }
+  remote.Next();
+  RegisterEntry second;
+  second.identity = TransactionIdentity(remote, "12");
+  second.remoteWs = "12";
+  second.sequence = remote.AsString("SequenceNumber");
+  second.run = 4;
+  second.workingDate = "461205";
+  second.hostWs = "01";
+  ASSERT_TRUE(reg.Note(second, &error));
+  ASSERT_TRUE(reg.Commit(&error));
+  remote.Close();
+
+  DuplicateFinding found;
+  ASSERT_TRUE(FindDuplicates(*ctx, RemotePath("TRIN12.RME"), found));
+  EXPECT_EQ(found.found, 2u);
+  EXPECT_EQ(found.total, 3u);
+  EXPECT_EQ(DuplicatesQuestion(*ctx, RemotePath("TRIN12.RME"), found),
+            "2 of 3 transactions in C:\\REMOTE\\TRIN12.RME were already imported on 12/10/2026 "
+            "(run 6, C:\\MFW\\DATA\\Trin02.s). Import them again?");
+  ui.ExpectAsk(MessageKind::Question, DuplicatesQuestion(*ctx, RemotePath("TRIN12.RME"), found),
+               Answer::No, Buttons::YesNoDefaultNo);
+  EXPECT_FALSE(ImportDespiteDuplicates(*ctx, RemotePath("TRIN12.RME")));
+}
+
+}  // namespace
+}  // namespace upfold::test
