@@ -8,6 +8,7 @@
 #include "data/Ui.h"
 #include "import/DuplicateCheck.h"
 #include "import/HostBatch.h"
+#include "import/ImportRegister.h"
 #include "import/Recovery.h"
 #include "import/RunJournalFile.h"
 #include "import/UndoImport.h"
@@ -51,6 +52,19 @@ void ImportCommand::CheckSBClick() {
   if (!ProcessListedBatches(true)) ctx_.ui.ArrowCursor();
 }
 
+bool ImportCommand::ReconcileRegister(bool rowsTakenBack) {
+  const RunValues& v = ctx_.values;
+  ImportRegister reg(ctx_.fs, v.DataPath);
+  std::string error, hostId;
+  if (reg.Open(false, &error) &&
+      (!reg.Exists() ||
+       ReconcileWithHostBatch(reg, ctx_.fs, v.DataPath, v.WSID, rowsTakenBack, &hostId, &error)))
+    return true;
+  ctx_.ui.Error("Unable to open the register of imported transactions " + reg.DosPath() + ".\r\r" +
+                error + kContactLine);
+  return false;
+}
+
 bool ImportCommand::ProcessListedBatches(bool checkOnly) {
   Ui& ui = ctx_.ui;
   RunValues& v = ctx_.values;
@@ -90,6 +104,8 @@ bool ImportCommand::ProcessListedBatches(bool checkOnly) {
     const std::optional<InterruptedBatch> resumed =
         journal.Resuming() ? journal.FindInterrupted() : std::nullopt;
     const bool resuming = resumed && UpperAscii(resumed->remoteFile) == UpperAscii(path);
+    // Rows the recovery took back are not imported: the register must not say they were.
+    if (i == 0 && !ReconcileRegister(journal.HostRowsTakenBack())) return false;
     if (!resuming && !ImportDespiteDuplicates(ctx_, path)) skipped.insert(i);
   }
 

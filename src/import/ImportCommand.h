@@ -83,6 +83,8 @@ class ImportCommand {
  private:
   // The second phase; false when the command stopped.
   bool ProcessListedBatches(bool checkOnly);
+  // The register forgets the rows the recovery took back; false after the error box.
+  bool ReconcileRegister(bool rowsTakenBack);
 
   AppContext& ctx_;
   VantroDM& dm_;

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <iterator>
 
+#include "data/BatchFileNames.h"
 #include "data/FixedText.h"
 #include "data/Table.h"
 #include "platform/DosFs.h"
@@ -312,6 +313,24 @@ bool ImportRegister::ForgetRunAbove(std::uint64_t run, const std::string& hostId
   return false;
 }
 
+bool ReconcileWithHostBatch(ImportRegister& reg, const DosFs& fs, const std::string& dataPath,
+                            const std::string& wsid, bool rowsTakenBack, std::string* hostId,
+                            std::string* error) {
+  const std::string hostBatch = HostBatchPath(dataPath, wsid);
+  *hostId = HostFileId(fs, hostBatch);
+  DataFile trin;
+  std::string key, record;
+  std::uint64_t high = 0;
+  const std::optional<std::string> host = fs.ToHost(hostBatch);
+  if (host && trin.Open(*host) == RmStatus::Success &&
+      trin.GetLast(0, key, record) == RmStatus::Success) {
+    for (std::size_t i = 0; i < 4 && i < key.size(); ++i)
+      high |= static_cast<std::uint64_t>(static_cast<unsigned char>(key[i])) << (8 * i);
+  }
+  trin.Close();
+  return reg.Reconcile(wsid, *hostId, high, rowsTakenBack, error);
+}
+
 bool ImportRegister::Renumber(std::uint64_t from, std::uint64_t to, std::string* error) {
   if (!file_->IsOpen() || from == to) return true;
   RmStatus st = file_->BeginTransaction();
@@ -331,8 +350,8 @@ bool ImportRegister::Renumber(std::uint64_t from, std::uint64_t to, std::string*
 }
 
 bool ImportRegister::Reconcile(const std::string& hostWs, const std::string& hostId,
-                               std::uint64_t hostHigh, std::string* error) {
-  if (!file_->IsOpen() || hostId.empty() || hostHigh == 0) return true;
+                               std::uint64_t hostHigh, bool rowsTakenBack, std::string* error) {
+  if (!file_->IsOpen() || hostId.empty() || (hostHigh == 0 && !rowsTakenBack)) return true;
   // Newest first: the entries a rollback left behind are the workstation's latest. Its first
   // entry at or below the host batch's last row, or of an earlier host batch, ends the walk.
   RmStatus st = file_->BeginTransaction();

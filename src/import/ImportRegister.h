@@ -58,6 +58,15 @@ std::string RemoteWsOf(const std::string& batchName);
 // file cannot be examined.
 std::string HostFileId(const DosFs& fs, const std::string& dosPath, HostIo& io = SystemHostIo());
 
+class ImportRegister;
+
+// Reconciles reg (open) with the workstation's host batch as it stands now (see Reconcile):
+// wsid's host batch in dataPath, rowsTakenBack from the recovery before the run. Its identity
+// is set in *hostId. False with *error.
+bool ReconcileWithHostBatch(ImportRegister& reg, const DosFs& fs, const std::string& dataPath,
+                            const std::string& wsid, bool rowsTakenBack, std::string* hostId,
+                            std::string* error);
+
 class ImportRegister {
  public:
   // The register of the office whose data folder is dataPath. fs must outlive this object.
@@ -102,9 +111,10 @@ class ImportRegister {
   bool Renumber(std::uint64_t from, std::uint64_t to, std::string* error);
   // Removes the workstation's newest entries of the host batch hostId whose rows lie above
   // its highest row hostHigh (rolled back after an interrupted run). A host batch with no
-  // rows is left alone: merged, its entries stay.
+  // rows is left alone (merged, its entries stay) unless rowsTakenBack says that recovery
+  // emptied it.
   bool Reconcile(const std::string& hostWs, const std::string& hostId, std::uint64_t hostHigh,
-                 std::string* error);
+                 bool rowsTakenBack, std::string* error);
 
  private:
   bool Remove(int key, const std::string& keyValue, std::string* error);

@@ -23,7 +23,6 @@
 #include "platform/SystemIdentity.h"
 #include "platform/TextEncoding.h"
 #include "print/RejectReport.h"
-#include "recman/DataFile.h"
 
 namespace upfold {
 
@@ -90,6 +89,7 @@ ResultsRun::ResultsRun(AppContext& ctx, VantroDM& dm, RunView& view, const Impor
     noJournal_ = std::make_unique<RunJournal>();
     journal = noJournal_.get();
   }
+  journal_ = journal;
   remoteFiles_ = request.remoteFiles;
   run_ = std::make_unique<ImportRun>(ctx, *data_, *grid_, *journal, request.remoteFiles,
                                      request.selectedBatchRecordCount);
@@ -203,20 +203,12 @@ bool ResultsRun::PrepareRegister() {
   ImportHistory(ctx_.fs, v.DataPath).ReadLast(0, entries, nullptr);
   registerRun_ = 1;
   for (const HistoryEntry& e : entries) registerRun_ = std::max(registerRun_, e.run + 1);
-  const std::string hostBatch = HostBatchPath(v.DataPath, v.WSID);
-  const std::string hostId = HostFileId(ctx_.fs, hostBatch);
-  // Entries whose host rows an interrupted run's recovery took away again go first.
-  DataFile trin;
-  std::string key, record;
-  std::uint64_t high = 0;
-  const std::optional<std::string> host = ctx_.fs.ToHost(hostBatch);
-  if (host && trin.Open(*host) == RmStatus::Success &&
-      trin.GetLast(0, key, record) == RmStatus::Success) {
-    for (std::size_t i = 0; i < 4 && i < key.size(); ++i)
-      high |= static_cast<std::uint64_t>(static_cast<unsigned char>(key[i])) << (8 * i);
-  }
-  trin.Close();
-  if (!register_->Reconcile(v.WSID, hostId, high, &error)) return fail();
+  // Entries whose host rows an interrupted run's recovery took away again go first (the
+  // import command did so before its duplicate checks; this run may come without it).
+  std::string hostId;
+  if (!ReconcileWithHostBatch(*register_, ctx_.fs, v.DataPath, v.WSID,
+                              journal_->HostRowsTakenBack(), &hostId, &error))
+    return fail();
   run_->SetRegister(register_.get(), registerRun_, hostId);
   return true;
 }

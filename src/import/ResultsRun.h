@@ -85,6 +85,7 @@ class ResultsRun {
   HistoryEntry entry_;
   std::vector<std::string> remoteFiles_;
   std::unique_ptr<RunJournal> noJournal_;
+  RunJournal* journal_ = nullptr;  // the request's, or noJournal_
   std::unique_ptr<GridView> grid_;
   std::unique_ptr<VantroRunData> data_;
   std::unique_ptr<ImportRegister> register_;

@@ -64,6 +64,9 @@ class RunJournal {
   // True once the journal could not be written: it no longer follows the run, which must then
   // write nothing more, so that what the journal last recorded stays exact.
   virtual bool Broken() const { return false; }
+  // True when the recovery before this run took rows of an earlier run back out of the host
+  // batch: the register's entries of those rows go too, even when none is left.
+  virtual bool HostRowsTakenBack() const { return false; }
 };
 
 }  // namespace upfold

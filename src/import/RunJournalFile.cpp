@@ -281,7 +281,10 @@ bool RunJournalFile::RollBack(const std::string& dosPath, std::uint64_t high, bo
     if (st == RmStatus::KeyNotFound) return true;
   }
   if (st == RmStatus::Success) st = RemoveRecordsAbove(file, high);
-  if (st == RmStatus::Success) return true;
+  if (st == RmStatus::Success) {
+    if (dosPath == trinPath_) hostRowsTakenBack_ = true;
+    return true;
+  }
   ctx_.ui.Plain(
       "Unable to remove the unfinished transactions of the interrupted import from "
       "file " +

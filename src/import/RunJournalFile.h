@@ -81,6 +81,7 @@ class RunJournalFile final : public RunJournal {
   void BatchFinished(const std::string& remoteFile, bool renamed) override;
   void RunFinished(bool errorsOccurred) override;
   bool Broken() const override { return broken_; }
+  bool HostRowsTakenBack() const override { return hostRowsTakenBack_; }
 
  private:
   struct Entry;
@@ -107,6 +108,7 @@ class RunJournalFile final : public RunJournal {
   std::unique_ptr<DataFile> file_;
   std::unique_ptr<MarkSlots> slots_;  // the current batch's marks, see RunJournalFileSlots.h
   bool broken_ = false;
+  bool hostRowsTakenBack_ = false;
   bool resuming_ = false;
   std::string currentBatch_;  // the entry RecordDone rewrites
   std::unique_ptr<Entry> current_;

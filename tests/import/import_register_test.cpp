@@ -130,15 +130,20 @@ TEST_F(RegisterTest, ReconcileDropsEntriesAboveTheHostBatchsRowsAndKeepsAMergedB
   }
   ASSERT_TRUE(reg.Commit(&error)) << error;
   // Merged: no rows left, nothing to tell rolled back from merged, so everything stays.
-  ASSERT_TRUE(reg.Reconcile("01", "thisbatch", 0, &error)) << error;
+  ASSERT_TRUE(reg.Reconcile("01", "thisbatch", 0, false, &error)) << error;
   EXPECT_EQ(reg.OfRun(3, &error).size(), 5u);
   // Rows 3 and 4 were rolled back: their entries go; the other workstation's entry stays.
-  ASSERT_TRUE(reg.Reconcile("01", "thisbatch", 2, &error)) << error;
+  ASSERT_TRUE(reg.Reconcile("01", "thisbatch", 2, true, &error)) << error;
   std::vector<std::uint64_t> left;
   for (const RegisterEntry& e : reg.OfRun(3, &error)) left.push_back(e.hostAuto);
   EXPECT_EQ(left, (std::vector<std::uint64_t>{1, 2, 9}));
+  // A batch started afresh took every row back: none of the host batch's entries stays.
+  ASSERT_TRUE(reg.Reconcile("01", "thisbatch", 0, true, &error)) << error;
+  left.clear();
+  for (const RegisterEntry& e : reg.OfRun(3, &error)) left.push_back(e.hostAuto);
+  EXPECT_EQ(left, (std::vector<std::uint64_t>{9}));
   ASSERT_TRUE(reg.Renumber(3, 4, &error)) << error;
-  EXPECT_EQ(reg.OfRun(4, &error).size(), 3u);
+  EXPECT_EQ(reg.OfRun(4, &error).size(), 1u);
   ASSERT_TRUE(reg.ForgetRun(4, &error)) << error;
   EXPECT_TRUE(reg.OfRun(4, &error).empty());
 }
