@@ -115,6 +115,9 @@ class ImportRun {
   // The current record, and its values cleared for the next.
   WorkingValues& Working() { return wv_; }
   void BlankIt() { wv_ = WorkingValues{}; }
+  // "the transaction of workstation 23, sequence number 5 (client ORCHARD, case 1) of the
+  // remote file TRIN23.RME", for the messages about the current record.
+  std::string CurrentTransaction() const;
   // Sets up a run's state without reading any batch: the master tables must be open.
   void PrepareBatch(const std::string& remotePath);
   // Opens the host batch, its description file and the master files, and checks the reject

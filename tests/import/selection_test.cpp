@@ -116,7 +116,7 @@ TEST_F(SelectionTest, AnEmptyBatchIsDeletedWithItsDescriptionsOnlyWhenThePersonA
 TEST_F(SelectionTest, AMissingDescriptionFileIsMadeFromTheTemplateWhenThePersonAgrees) {
   RemoteBatch("TRINAB.RME", {"250301"}, false);
   const std::string question =
-      "The description file (C:\\REMOTE\\DESCAB.RME for the remote batch is missing.\rIf you "
+      "The description file (C:\\REMOTE\\DESCAB.RME) for the remote batch is missing.\rIf you "
       "continue to process this batch, NONE of the transactions will have descriptions.\rIs "
       "this okay?";
 
