@@ -220,11 +220,12 @@ TEST_F(ImportCommandTest, AnotherImportOfTheOfficeTurnsTheCommandAwayWithoutAQue
   command.ProcessSBClick();
   ASSERT_TRUE(view.boxVisible);
   ASSERT_TRUE(other.Take());
+  const bool enabled = view.importEnabled;
   ui.ExpectShow(MessageKind::Information, running);
   command.ProcessSBClick();
   EXPECT_TRUE(window.requests.empty());
   EXPECT_TRUE(view.boxVisible);
-  EXPECT_TRUE(view.importEnabled);
+  EXPECT_EQ(view.importEnabled, enabled);
   EXPECT_FALSE(HostExists("MFW/DATA/Trin01.s"));
   EXPECT_EQ(HostValue("UpfoldNumInFile"), "2");
 

@@ -161,10 +161,11 @@ TEST_F(Run, AValueTheHostBatchCannotHoldNamesItsTransaction) {
   AddRemote("TRIN23.RME", {{"ActualAmount", "10"}});
   AddRemote("TRIN23.RME", {{"ActualHours", "99999.99"}, {"BillableHours", "99999.99"}});
   ui.ExpectShow(MessageKind::Information,
-                "Unable to import the transaction of workstation 23, sequence number 2 (client "
-                "ACME, case 1) of the remote file TRIN23.RME.\r\rTrinScratchTB: The value "
-                "VALUE is out of range for field 'ADollars'\r\rHave the transaction corrected on "
-                "the remote workstation, then import the batch again.");
+                "Unable to set values to TRIN23.RME\r\rTrinScratchTB: The value "
+                "9999998000.000101 is out of range for field 'ADollars'\r\rTransaction: "
+                "workstation 23, sequence number 2, client ACME, case 1. Have it corrected on the "
+                "remote workstation, then import the batch again." +
+                    std::string(kContactLine));
   ui.ExpectShow(MessageKind::Information, "Warning!\r\rVantro is done - there have been errors.");
   auto run = MakeRun({"TRIN23.RME"});
   run->Activate();
