@@ -127,7 +127,11 @@ TEST_F(UpfoldMainTest, WithoutARegistryFileOrDataDirectoryTheProgramDoesNotStart
            "\\CurrentControlSet\\Control\\Session Manager\\DOS Devices), so drive C: stands for "
            "the root folder /. Add the key, with the folder of each drive the office uses, such as "
            "\"C:\"=\"/srv/marrowfield\"."},
-      {"no such folder", [&] { test::MapDrive(registry, "C:", "/"); },
+      {"no such folder",
+       [&] {
+         test::MapDrive(registry, "C:", "/");
+         registry.WriteString(kMachine, kDataPathKey, "H_0", noFolder);
+       },
        "The data directory " + noFolder + " (" + key + " in the registry file " + registryPath +
            ") does not exist."},
   };
