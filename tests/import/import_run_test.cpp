@@ -171,7 +171,7 @@ TEST_F(Run, AValueTheHostBatchCannotHoldNamesItsTransaction) {
   run->Activate();
   EXPECT_TRUE(run->ErrorsOccurred());
   EXPECT_EQ(view.Cell(4, 1), "Not renamed");
-  EXPECT_EQ(HostBatch().size(), 1u);
+  EXPECT_TRUE(HostBatch().empty());  // the failed batch leaves nothing of itself
 }
 
 TEST_F(Run, MissingMasterFileEndsTheRunBeforeAnyBatch) {
