@@ -23,9 +23,11 @@ std::optional<std::string> MissingOffice(const Registry& registry) {
   if (!dataPath || Trim(*dataPath).empty())
     return "The registry file " + file + " names no data directory: " + value +
            " is missing or blank.";
-  if (!DosFs(&registry).DirectoryExists(*dataPath)) {
+  const DosFs fs(&registry);
+  if (!fs.DirectoryExists(*dataPath)) {
+    const std::string problem = fs.DriveMappingProblem(*dataPath);
     return "The data directory " + *dataPath + " (" + value + " in the registry file " + file +
-           ") does not exist.";
+           ") does not exist." + (problem.empty() ? "" : "\r\r" + problem);
   }
   return std::nullopt;
 }

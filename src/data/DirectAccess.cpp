@@ -50,6 +50,41 @@ std::string StatusLines(RmStatus s) {
   return "Btrieve status " + std::to_string(StatusNumber(s)) + ".\r" + StatusText(s);
 }
 
+// A key as a person reads it: its segments' values, text trimmed and numbers in decimal, one
+// blank between them and within a text ("ORCHARD 1" for client and case).
+std::string KeyText(const KeySpec& spec, const std::string& key) {
+  std::string text;
+  std::size_t at = 0;
+  for (const KeySegment& s : spec.segments) {
+    const std::string bytes = at < key.size() ? key.substr(at, s.length) : std::string();
+    at += s.length;
+    std::string value;
+    switch (s.type) {
+      case KeyType::Integer:
+      case KeyType::Unsigned:
+      case KeyType::AutoInc: {
+        std::uint64_t n = 0;
+        for (std::size_t i = bytes.size(); i-- > 0;)
+          n = (n << 8) | static_cast<unsigned char>(bytes[i]);
+        value = std::to_string(n);
+        break;
+      }
+      default:
+        for (const char c : bytes) {
+          const bool blank = c == ' ' || c == '\0';
+          if (blank && (value.empty() || value.back() == ' ')) continue;
+          value += blank ? ' ' : c;
+        }
+        while (!value.empty() && value.back() == ' ') value.pop_back();
+        break;
+    }
+    if (value.empty()) continue;
+    if (!text.empty()) text += ' ';
+    text += value;
+  }
+  return text;
+}
+
 std::string OpenFailure(const std::string& name, const std::string& reason) {
   return "The file " + name + " could not be opened.\r\r" + reason;
 }
@@ -144,6 +179,7 @@ void DirectAccess::OpenFile(int n, const std::string& name, OpenMode mode) {
     description->SetFileNumber(n);
   }
   handle->file.HoldReads(holdReads_);
+  handle->path = path;
   slot.handle = std::move(handle);
   slot.path = path;
   slot.description = description.get();
@@ -202,6 +238,10 @@ RmStatus DirectAccess::Fetch(TBtrFile::Handle& h, GetOp op, std::string& record,
   if (st == RmStatus::Success) {
     key.resize(TBtrFile::kKeyBufferSize, '\0');
     h.keyBuffer = std::move(key);
+  } else if (st == RmStatus::RecordLocked) {
+    h.lockedKey = std::move(key);
+  } else if (st == RmStatus::FileLocked) {
+    h.lockedKey.clear();  // a busy file: no record of it is known to be locked
   }
   return st;
 }
@@ -210,10 +250,17 @@ RmStatus DirectAccess::FetchWaiting(TBtrFile::Handle& h, GetOp op, std::string& 
                                     std::size_t bufferLength) {
   RmStatus st = Fetch(h, op, record, bufferLength);
   if (!IsRecordLock(st)) return st;
+  const auto named = [&h] {
+    const std::vector<KeySpec>& keys = h.file.Definition().keys;
+    const std::size_t k = static_cast<std::size_t>(h.keyNumber);
+    const std::string key = k < keys.size() ? KeyText(keys[k], h.lockedKey) : std::string();
+    return "File:  " + h.path + (key.empty() ? std::string() : "\rRecord:  " + key);
+  };
+  // The question names the record found locked first; the key cannot change while it waits.
   st = WaitOutLock(
       st, [&] { return Fetch(h, op, record, bufferLength); }, IsRecordLock,
-      "A record lock was encountered.  Retry?");
-  if (IsRecordLock(st)) throw AbortError(kRecordLock);
+      named() + "\r\rA record lock was encountered.  Retry?");
+  if (IsRecordLock(st)) throw AbortError(std::string(kRecordLock) + "\r\r" + named());
   return st;
 }
 

@@ -11,9 +11,11 @@
 // Locks. Every read, keyed or not, takes its record's lock for the moment of the read and
 // holds none afterwards. A read that meets a record another handle has locked (84), or a busy
 // file (85), is tried again every few milliseconds; once the lock has lasted kLockWaitMs the user
-// is asked "A record lock was encountered.  Retry?" (No raises "A record lock was encountered.").
-// An open that meets a file lock (85, 88) does the same with the question "File:  <name>\r\rA file
-// lock was encountered.  Retry?" (No raises the open error).
+// is asked "File:  <path>\rRecord:  <key>\r\rA record lock was encountered.  Retry?", the key
+// being the locked record's key values ("ORCHARD 1" for a case); No raises "A record lock was
+// encountered.\r\rFile:  <path>\rRecord:  <key>". An open that meets a file lock (85, 88) does
+// the same with the question "File:  <name>\r\rA file lock was encountered.  Retry?" (No raises
+// the open error).
 //
 // One object serves one import run: the results window owns it and calls ReleaseAllFiles.
 
@@ -45,6 +47,8 @@ struct TBtrFile {
     int keyCount = 0;
     std::string keyBuffer = std::string(kKeyBufferSize, '\0');
     int keyNumber = 0;
+    std::string path;       // DOS path as opened, for the lock messages
+    std::string lockedKey;  // the key of the record last found locked by another handle
   };
 
   std::string path;                         // DOS path as opened, without the code

@@ -130,7 +130,10 @@ std::optional<std::string> BatchSelection::ExamineFile(const std::string& chosen
     remote.SetTableName(path + ";RES:RemBatch");
     remote.Open();
   } catch (const TableError& error) {
-    return refuse(error.what(), "Unable to open file");
+    // A drive without a folder of its own is the cause to name, not "file not found".
+    const std::string problem =
+        ctx_.fs.FileExists(path) ? std::string() : ctx_.fs.DriveMappingProblem(path);
+    return refuse(problem.empty() ? error.what() : problem, "Unable to open file");
   }
   try {
     remote.SetIndexName("1");
@@ -174,7 +177,7 @@ std::optional<std::string> BatchSelection::ExamineFile(const std::string& chosen
 
   if (!ctx_.fs.FileExists(values_.RemoteDescPath)) {
     if (!ui.Confirm("The description file (" + values_.RemoteDescPath +
-                    " for the remote batch is missing.\rIf you continue to process this batch, "
+                    ") for the remote batch is missing.\rIf you continue to process this batch, "
                     "NONE of the transactions will have descriptions.\rIs this okay?")) {
       ui.ArrowCursor();
       return std::nullopt;

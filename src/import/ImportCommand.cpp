@@ -8,6 +8,7 @@
 #include "data/Ui.h"
 #include "import/DuplicateCheck.h"
 #include "import/HostBatch.h"
+#include "import/ImportLock.h"
 #include "import/ImportRegister.h"
 #include "import/Recovery.h"
 #include "import/RunJournalFile.h"
@@ -21,22 +22,53 @@
 
 namespace upfold {
 
+namespace {
+
+// Marks the command's second phase as under way for as long as it lasts.
+struct Running {
+  explicit Running(bool& flag) : flag_(flag) { flag_ = true; }
+  ~Running() { flag_ = false; }
+  bool& flag_;
+};
+
+}  // namespace
+
 ImportCommand::ImportCommand(AppContext& ctx, VantroDM& dm, MainView& view, ImportServices services)
     : ctx_(ctx),
       dm_(dm),
       view_(view),
       services_(std::move(services)),
-      selection_(ctx, dm, view, remote_) {}
+      selection_(ctx, dm, view, remote_),
+      officeLock_(ctx) {}
 
 void ImportCommand::ProcessSBClick() {
   if (IsConflictingProgramRunning(kImportAction, ctx_.ui, services_.desktop,
                                   ctx_.values.DiagnosticSwitch))
     return;
-  services_.printerList.Build(services_.printers, ctx_.ui);
-  if (!view_.ProcessBoxVisible()) {
-    selection_.FindRemBatch();
+  // The main window's commands may be reached while this command's own run works: that run
+  // holds the lock, and a lock of another handle meets it like any other import's.
+  if (running_) {
+    ImportLock(ctx_).Probe();
     return;
   }
+  services_.printerList.Build(services_.printers, ctx_.ui);
+  if (!view_.ProcessBoxVisible()) {
+    // Nothing is listed while another import runs: the listing opens the very batches that
+    // import may be renaming.
+    if (!(keepLockWhileListed_ ? officeLock_.Take() : officeLock_.Probe())) return;
+    selection_.FindRemBatch();
+    if (!view_.ProcessBoxVisible()) officeLock_.Release();
+    return;
+  }
+  // Held from before the interrupted-import question (a live run is no interrupted one) until
+  // the run's work is over; another import is turned away meanwhile, and the box stays as it
+  // is so that the person can try again.
+  if (!officeLock_.Take()) return;
+  struct LetGo {
+    ImportLock& lock;
+    ~LetGo() { lock.Release(); }
+  } letGo{officeLock_};
+  const Running running(running_);
   if (!ProcessListedBatches(false)) {
     ctx_.ui.ArrowCursor();
     view_.SetImportEnabled(false);
@@ -47,8 +79,15 @@ void ImportCommand::CheckSBClick() {
   if (IsConflictingProgramRunning(kImportAction, ctx_.ui, services_.desktop,
                                   ctx_.values.DiagnosticSwitch))
     return;
+  if (running_) {
+    ImportLock(ctx_).Probe();
+    return;
+  }
   if (!view_.ProcessBoxVisible()) return;
+  // A check writes nothing of the office: it keeps no other import out.
+  officeLock_.Release();
   services_.printerList.Build(services_.printers, ctx_.ui);
+  const Running running(running_);
   if (!ProcessListedBatches(true)) ctx_.ui.ArrowCursor();
 }
 
@@ -125,6 +164,7 @@ bool ImportCommand::ProcessListedBatches(bool checkOnly) {
   request.checkOnly = checkOnly;
   request.continuing = continuing;
   request.skippedBatches = skipped;
+  if (!checkOnly) request.runDone = [this] { officeLock_.Release(); };
   // Marked before the first record, so that a run that never ends reads as interrupted.
   journal.SetStartMarker([this](const std::vector<std::string>& files) {
     if (files.empty()) return;

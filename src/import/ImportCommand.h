@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "import/BatchSelection.h"
+#include "import/ImportLock.h"
 
 namespace upfold {
 
@@ -40,6 +41,9 @@ struct ImportRequest {
   // Batches (by index) holding transactions already imported, which the person chose not to
   // import again: listed as skipped.
   std::set<std::size_t> skippedBatches;
+  // Called once the run and its post-run steps are over, before the results wait for the
+  // person: the office's import lock is let go then.
+  std::function<void()> runDone;
 };
 
 // The results window, as the import command opens it.
@@ -77,6 +81,11 @@ class ImportCommand {
   void CancelProcessBBClick() { selection_.CancelProcessBBClick(); }
   void ListBox1DblClick() { selection_.ListBox1DblClick(); }
 
+  // upfold-import goes from the listing straight on to "Process": the office's import lock,
+  // taken for the listing, is kept in between so that no other import starts there. (The
+  // desktop's box waits for the person, and only looks whether another import is running.)
+  void KeepLockWhileListed(bool keep) { keepLockWhileListed_ = keep; }
+
   RemoteBatchValues& RemoteValues() { return remote_; }
   BatchSelection& Selection() { return selection_; }
 
@@ -92,6 +101,9 @@ class ImportCommand {
   ImportServices services_;
   RemoteBatchValues remote_;
   BatchSelection selection_;
+  ImportLock officeLock_;
+  bool keepLockWhileListed_ = false;
+  bool running_ = false;  // the second phase is under way
 };
 
 }  // namespace upfold

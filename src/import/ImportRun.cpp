@@ -447,8 +447,10 @@ void ImportRun::ProcessRecords(std::size_t index) {
         batch_.rejected += fileRejects_ - before;
       }
     } catch (const AbortError& e) {
-      // A budget file read while noting a posted fee.
-      ctx_.ui.Information(e.what());
+      // A budget file read while noting a posted fee (a record lock the person gave up on).
+      ctx_.ui.Information(e.what() + TransactionNote() +
+                          " The batch stops there and keeps its name: import it again once the "
+                          "cause has been dealt with.");
       Fail(Scope::Batch);
     } catch (const ProgramEndRequested&) {
       // The program ends: nothing of the unfinished record may stay behind.
@@ -457,7 +459,7 @@ void ImportRun::ProcessRecords(std::size_t index) {
     } catch (const TableError& e) {
       // The record's writes go with the open group (Fail).
       ctx_.ui.Information("Unable to import a transaction of the remote file " + remoteFileName_ +
-                          "\r\r" + e.what() + kContactLine);
+                          "\r\r" + e.what() + TransactionNote(&e) + kContactLine);
       Fail(Scope::Batch);
     }
     if (batchFailed_) break;
@@ -482,6 +484,18 @@ void ImportRun::ProcessRecords(std::size_t index) {
   CommitGroup();
   grouping_ = false;
   BlankIt();
+}
+
+std::string ImportRun::TransactionNote(const TableError* failure) const {
+  // TRIN<ws>.RME: the sending workstation is in the batch's name.
+  const std::string ws = remoteFileName_.size() >= 6 ? remoteFileName_.substr(4, 2) : "";
+  const WorkingValues& w = wv_;
+  std::string note = "\r\rTransaction: workstation " + Trim(ws) + ", sequence number " +
+                     Trim(w.sequenceNumber) + ", client " + Trim(w.client) + ", case " +
+                     Trim(w.caseSuffix) + ".";
+  if (failure != nullptr && failure->Status() == 0)
+    note += " Have it corrected on the remote workstation, then import the batch again.";
+  return note;
 }
 
 void ImportRun::ReportRecordDone() {

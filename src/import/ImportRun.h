@@ -57,6 +57,7 @@ class ImportRegister;
 class RunData;
 class RunView;
 class Table;
+class TableError;
 struct RunTables;
 
 class ImportRun {
@@ -122,6 +123,10 @@ class ImportRun {
   // The current record, and its values cleared for the next.
   WorkingValues& Working() { return wv_; }
   void BlankIt() { wv_ = WorkingValues{}; }
+  // "\r\rTransaction: workstation 23, sequence number 5, client ORCHARD, case 1.", for the
+  // messages about the current record; a failure that is not the record manager's (a value out
+  // of range) can only be mended by the sender, and the note then says so.
+  std::string TransactionNote(const TableError* failure = nullptr) const;
   // Sets up a run's state without reading any batch: the master tables must be open.
   void PrepareBatch(const std::string& remotePath);
   // Opens the host batch, its description file and the master files, and checks the reject

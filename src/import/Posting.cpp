@@ -28,7 +28,7 @@ bool ImportRun::AppendRecord(Table& table, const std::string& name,
                              const std::function<void(Table&)>& fill, std::uint64_t* high) {
   const auto fail = [&](const char* what, const TableError& e) {
     if (table.State() == TableState::Insert) table.Cancel();
-    ctx_.ui.Information(what + name + "\r\r" + e.what() + kContactLine);
+    ctx_.ui.Information(what + name + "\r\r" + e.what() + TransactionNote(&e) + kContactLine);
     Fail(Scope::Batch);
     return false;
   };

@@ -82,6 +82,7 @@ ResultsRun::ResultsRun(AppContext& ctx, VantroDM& dm, RunView& view, const Impor
       devices_(devices),
       checkOnly_(request.checkOnly),
       continuing_(request.continuing),
+      runDone_(request.runDone),
       grid_(std::make_unique<GridView>(view)),
       data_(std::make_unique<VantroRunData>(dm)) {
   RunJournal* journal = request.journal;
@@ -114,7 +115,9 @@ ResultsRun::ResultsRun(AppContext& ctx, VantroDM& dm, RunView& view, const Impor
                         devices_.printers);
     report.SetCheckOnly(run_->CheckOnly());
     const bool printed = report.PrintRejectReport(grid_->BatchRows());
-    reportFailed_ = !printed;
+    // A report cut short by a printing failure counts as printed (its message has been
+    // shown), yet the run did not do all it should: a script must learn of it.
+    reportFailed_ = !printed || !report.Completed();
     return printed;
   });
 }
@@ -169,11 +172,13 @@ void ResultsRun::Activate() {
   if (checkOnly_ && !PrepareCheck()) {
     reportFailed_ = true;
     AddHistoryEntry(started, std::move(batches));
+    if (runDone_) runDone_();
     return;
   }
   if (!checkOnly_ && !PrepareRegister()) {
     reportFailed_ = true;
     AddHistoryEntry(started, std::move(batches));
+    if (runDone_) runDone_();
     return;
   }
   run_->Activate();
@@ -185,6 +190,7 @@ void ResultsRun::Activate() {
     ctx_.ui.Warning("Unable to number run " + std::to_string(entry_.run) +
                     " in the register of imported transactions " + register_->DosPath() + ".\r\r" +
                     error);
+  if (runDone_) runDone_();
 }
 
 bool ResultsRun::PrepareRegister() {
@@ -232,6 +238,8 @@ void ResultsRun::AddHistoryEntry(std::int64_t started, std::vector<HistoryBatch>
   const bool failed = run_->ErrorsOccurred() || reportFailed_;
   e.outcome = failed ? "failed" : continuing_ ? "continued" : "done";
   if (failed) e.message = run_->FirstError();
+  if (failed && e.message.empty() && reportFailed_)
+    e.message = "The reject report could not be completed.";
   // The run's outcomes, in the order of its batches; a batch it never reached keeps only
   // what it was.
   const std::vector<BatchOutcome>& outcomes = run_->Outcomes();

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -79,6 +80,7 @@ class ResultsRun {
   ReportDevices devices_;
   bool checkOnly_ = false;
   bool continuing_ = false;
+  std::function<void()> runDone_;
   // A check's folder, mapped to a drive of its own for the run's life; it outlives the run.
   std::unique_ptr<ScratchFolder> scratch_;
   char scratchDrive_ = 0;

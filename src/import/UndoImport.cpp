@@ -15,6 +15,7 @@
 #include "data/Table.h"
 #include "data/Ui.h"
 #include "import/ImportHistory.h"
+#include "import/ImportLock.h"
 #include "import/ImportRegister.h"
 #include "import/ImportText.h"
 #include "platform/AtomicFile.h"
@@ -294,6 +295,9 @@ bool UndoImport::Undo(std::uint64_t run) {
     ctx_.ui.Error(runText + " cannot be undone: " + why + "\r\rNothing was changed.");
     return false;
   };
+  // An undo takes back what an import wrote: none may run meanwhile.
+  ImportLock lock(ctx_);
+  if (!lock.Take()) return false;
   // A stopped undo first; when it was this run's, it is now done.
   bool damaged = false;
   if (const std::optional<Plan> pending = ReadPendingPlan(ctx_, &damaged)) {

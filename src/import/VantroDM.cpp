@@ -113,7 +113,9 @@ bool VantroDM::OpenTable(Table& table, const std::string& directory, const std::
 
   if (diagnostic) ui.Information("Checking for existence of \\" + HostBatchName(wsid));
   if (!context_.fs.FileExists(path)) {
-    ui.Error("The file " + path + " is missing." + cannotRun + kContactLine);
+    const std::string problem = context_.fs.DriveMappingProblem(path);
+    ui.Error("The file " + path + " is missing." + (problem.empty() ? "" : "\r\r" + problem) +
+             cannotRun + kContactLine);
     ErrorsOccurred = true;
     return false;
   }

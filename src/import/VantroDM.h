@@ -49,8 +49,10 @@ class VantroDM {
   Table RejectDescFileTB;  // its descriptions (RemBatchD)
   Table Remote2TB;         // the remote viewer's batch (RemBatch), with TypeName and Desc
 
-  // "Remote" once an import run has started in this program run; empty before.
-  std::string ProcessName;
+  // The process named by OpenTable's messages ("Remote processing can't be run without this
+  // file."). Every processing of this program is the remote import's or serves it, so the name
+  // is "Remote" from the start: before the first run the sentence would lack its subject.
+  std::string ProcessName = "Remote";
   // Set by OpenTable on every failure; cleared only by the import run.
   bool ErrorsOccurred = false;
   // "Y" or "N", from ReadFromRegistry.

@@ -64,6 +64,7 @@ std::string CleanHostFolder(std::string folder) {
 
 DosFs::DosFs(const Registry* registry) {
   if (registry) {
+    dosDevicesKey_ = registry->KeyExists(Hive::LocalMachine, kDosDevices);
     for (const std::string& name : registry->ValueNames(Hive::LocalMachine, kDosDevices)) {
       if (name.size() != 2 || name[1] != ':' || !std::isalpha(static_cast<unsigned char>(name[0])))
         continue;
@@ -74,13 +75,34 @@ DosFs::DosFs(const Registry* registry) {
       drives_.emplace_back(letter, CleanHostFolder(Cp1252ToUtf8(*folder)));
     }
   }
-  if (!DriveRoot('C')) drives_.emplace_back('C', "/");
+  if (!DriveRoot('C')) {
+    drives_.emplace_back('C', "/");
+    defaultC_ = true;
+  }
   std::sort(drives_.begin(), drives_.end());
 
   std::error_code ec;
   auto cwd = std::filesystem::current_path(ec);
   auto dos = ec ? std::nullopt : ToDos(cwd.string());
   currentDir_ = dos ? *dos : "C:\\";
+}
+
+std::string DosFs::DriveMappingProblem(const std::string& dosPath) const {
+  const std::optional<DosPath> path = ParseDosPath(dosPath, currentDir_);
+  if (!path) return {};
+  const char drive = UpperLetter(path->drive);
+  const bool byDefault = drive == 'C' && defaultC_;
+  if (DriveRoot(drive) && !byDefault) return {};
+  const std::string letter = std::string(1, drive) + ":";
+  const std::string key = std::string("HKEY_LOCAL_MACHINE") + kDosDevices;
+  const std::string outcome = byDefault ? "drive C: stands for the root folder /"
+                                        : "drive " + letter + " reaches no folder";
+  const std::string example = "\"" + letter + "\"=\"/srv/marrowfield\"";
+  if (!dosDevicesKey_)
+    return "The registry has no DOS Devices key (" + key + "), so " + outcome +
+           ". Add the key, with the folder of each drive the office uses, such as " + example + ".";
+  return "The registry's DOS Devices key (" + key + ") names no folder for drive " + letter +
+         ", so " + outcome + ". Add a value for it to the key, such as " + example + ".";
 }
 
 char DosFs::MapFreeDrive(const std::string& hostFolder) {

@@ -78,6 +78,10 @@ class DosFs {
   // folder when not absolute), through the mapping whose host folder is the longest prefix.
   // nullopt when no drive reaches it or a name cannot be written in Windows-1252 or holds "\".
   std::optional<std::string> ToDos(const std::string& hostPath) const;
+  // When a file of the path is not found because its drive takes no folder from the registry's
+  // DOS Devices key (the key is missing, so C: stands for /, or it names no folder for that
+  // drive): the text that says so and how to mend it. Empty when the drive is mapped.
+  std::string DriveMappingProblem(const std::string& dosPath) const;
   // The folder of the running program as a DOS path, without trailing backslash ("C:\APPS",
   // or "C:" for a drive's root); empty when no drive reaches it.
   std::string ProgramDir() const;
@@ -137,7 +141,9 @@ class DosFs {
   std::optional<std::string> Resolve(const std::string& dosPath, bool* parentExists) const;
 
   std::vector<std::pair<char, std::string>> drives_;  // letter, host folder, sorted by letter
-  std::string currentDir_;                            // DOS path
+  bool dosDevicesKey_ = false;                        // the registry has the DOS Devices key
+  bool defaultC_ = false;   // C: is / because the key names no folder for it
+  std::string currentDir_;  // DOS path
 };
 
 // Makes a folder current for the life of the object and restores the one before in every case.

@@ -32,6 +32,15 @@ std::FILE* HostIo::OpenStream(const std::string& hostPath, const char* mode) {
   return std::fopen(hostPath.c_str(), mode);
 }
 
+int HostIo::LockRange(int fd, short type, long long start, long long length, bool wait) {
+  struct flock lock {};
+  lock.l_type = type;
+  lock.l_whence = SEEK_SET;
+  lock.l_start = static_cast<off_t>(start);
+  lock.l_len = static_cast<off_t>(length);
+  return ::fcntl(fd, wait ? F_OFD_SETLKW : F_OFD_SETLK, &lock);
+}
+
 std::string HostIo::FileIdentity(const std::string& hostPath) {
   struct statx info {};
   if (::statx(AT_FDCWD, hostPath.c_str(), 0, STATX_INO | STATX_BTIME, &info) != 0) return {};

@@ -22,6 +22,9 @@ class HostIo {
   virtual int Truncate(int fd, long long size);                                  // ftruncate
   virtual int Close(int fd);                                                     // close
   virtual std::FILE* OpenStream(const std::string& hostPath, const char* mode);  // fopen
+  // An open file description lock on `length` bytes from `start` (fcntl F_OFD_SETLK, or
+  // F_OFD_SETLKW with wait); type is F_WRLCK, F_RDLCK or F_UNLCK.
+  virtual int LockRange(int fd, short type, long long start, long long length, bool wait);
 
   // The file's device and number and, where the file system keeps it, its birth time, as
   // text; empty when the file cannot be examined.

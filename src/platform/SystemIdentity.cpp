@@ -19,4 +19,8 @@ std::string MachineName() {
   return name;
 }
 
+long ProcessId() {
+  return static_cast<long>(::getpid());
+}
+
 }  // namespace upfold

@@ -10,5 +10,7 @@ namespace upfold {
 std::string LoginName();
 // This machine's host name; "" when unknown.
 std::string MachineName();
+// This process's id.
+long ProcessId();
 
 }  // namespace upfold

@@ -83,6 +83,7 @@ RejectReport::~RejectReport() {
 }
 
 void RejectReport::ShowPrintingError(const std::string& error) {
+  completed_ = false;
   ctx_.ui.Error(
       "Marrowfield was unable to complete printing the Remote Processing Reject report.\r\r"
       "The following error was encountered:\r\r" +
@@ -94,14 +95,19 @@ bool RejectReport::ToPrinter() const {
 }
 
 bool RejectReport::PrintRejectReport(const std::vector<RejectReportRow>& rows) {
+  completed_ = true;
   for (;;) {
     switch (BeginPrintReport()) {
       case Begin::NotChosen:
+        completed_ = false;
         return false;
       case Begin::Retry:
         continue;  // the new choice is started on the next round
-      case Begin::Started:
-        return PrintReportToPrinterOrFile(rows);
+      case Begin::Started: {
+        const bool printed = PrintReportToPrinterOrFile(rows);
+        if (!printed) completed_ = false;
+        return printed;
+      }
     }
   }
 }

@@ -52,6 +52,9 @@ class RejectReport {
   // then shows its own message. A failure while printing is shown here and ends the output,
   // and the report still counts as done.
   bool PrintRejectReport(const std::vector<RejectReportRow>& rows);
+  // False when the last PrintRejectReport failed, or its output was ended by a failure while
+  // printing (shown here): the report is not whole, whatever PrintRejectReport returned.
+  bool Completed() const { return completed_; }
   // The report of a check: every page header says that nothing was imported, on the line
   // below the title that is otherwise blank, so the pages break where an import's do.
   void SetCheckOnly(bool checkOnly) { checkOnly_ = checkOnly; }
@@ -94,6 +97,7 @@ class RejectReport {
   int linesOnPage_ = 0;  // file
   int linesPerPage_ = 66;
   bool checkOnly_ = false;
+  bool completed_ = false;
 };
 
 }  // namespace upfold

@@ -174,6 +174,8 @@ struct DataFile::Impl {
     if (lock == RecordLock::Test) {
       if (RmStatus st = locks.TestRecord(id); !Ok(st)) {
         EndStretch();  // as below
+        // The waiting caller may name the record; it does not become current.
+        keyOut = keycodec::Extract(fileSpec.keys[static_cast<std::size_t>(key)], found.data);
         return st;
       }
     } else if (lock == RecordLock::Single) {

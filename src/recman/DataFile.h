@@ -78,7 +78,9 @@ enum class GetOp : int {
 // Lock bias of a Get. Single takes a lock on the found record without waiting (84 when another
 // handle holds it). A handle holds at most one such lock; the next Get, a successful Update or
 // Delete of that record, Unlock or Close releases it. Test takes no lock but gives 84 as well,
-// for a reader that waits out other handles' changes rather than read a record being changed.
+// for a reader that waits out other handles' changes rather than read a record being changed;
+// its 84 hands back the locked record's key (so that the reader can name the record it waits
+// for), and the position stays as it was.
 enum class RecordLock { None, Single, Test };
 
 // Identity of a record within its file: stable for the record's life, never 0.

@@ -27,8 +27,8 @@ const ViewerKind& RemoteViewerKind() {
       "Marrowfield remote batches  (Trinxx.rme)|Trin??.rme|Marrowfield remote desc files "
       "(Descxx.rme)|Desc??.rme",
       "Choose a Marrowfield Remote file beginning with the letters 'TRIN'and ending with '.RME'.",
-      " for the remote batch is missing.",
-      " for the remote batch is missing.",
+      ") for the remote batch is missing.",
+      ") for the remote batch is missing.",
       "RemDescTB",
       "This batch is not a valid Marrowfield Windows remote batch.",
       {{"ClientCode", 9, "Client"},
@@ -57,8 +57,8 @@ const ViewerKind& RejectViewerKind() {
       "MF Remote reject files Trinxx.Rxx|TRIN??.R??|All Files|*.*",
       "Choose a Marrowfield Remote file beginning with the letters  'TRIN' and ending with '.Rxx' "
       "(xx=2 numbers).",
-      " for the remote reject batch is missing.",
-      " for the remote reject batch is missing.",
+      ") for the remote reject batch is missing.",
+      ") for the remote reject batch is missing.",
       "RejDescTB",
       "This batch is not a valid Marrowfield Windows remote reject batch.",
       {{"ClientCode", 9, "Client"},

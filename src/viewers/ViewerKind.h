@@ -20,7 +20,7 @@ struct ViewerKind {
   const char* shownCaption;  // followed by the path
   const char* dialogFilter;
   const char* nameRefused;      // the chosen name breaks the rule
-  const char* descMissingTail;  // "The description file (" + path + this
+  const char* descMissingTail;  // "The description file (" + path + this (") for ...")
   const char* fileMissingTail;  // "The file (" + path + this
   const char* descTableName;    // named in "Unable to open ... " of the description table
   const char* notValid;         // no "+++" on the first record, or no record at all

@@ -12,6 +12,7 @@
 #include "app/UpfoldMain.h"
 #include "data/Ui.h"
 #include "platform/Registry.h"
+#include "support/DriveMapping.h"
 #include "support/NullMainView.h"
 #include "support/ScriptedUi.h"
 #include "support/TempDir.h"
@@ -118,7 +119,19 @@ TEST_F(UpfoldMainTest, WithoutARegistryFileOrDataDirectoryTheProgramDoesNotStart
       {"blank H_0", [&] { registry.WriteString(kMachine, kDataPathKey, "H_0", "  "); },
        "The registry file " + registryPath + " names no data directory: " + key +
            " is missing or blank."},
-      {"no such folder", [&] { registry.WriteString(kMachine, kDataPathKey, "H_0", noFolder); },
+      // This registry has no DOS Devices key: the message says so, as the likelier cause.
+      {"no such folder, no drive mapping",
+       [&] { registry.WriteString(kMachine, kDataPathKey, "H_0", noFolder); },
+       "The data directory " + noFolder + " (" + key + " in the registry file " + registryPath +
+           ") does not exist.\r\rThe registry has no DOS Devices key (HKEY_LOCAL_MACHINE\\System"
+           "\\CurrentControlSet\\Control\\Session Manager\\DOS Devices), so drive C: stands for "
+           "the root folder /. Add the key, with the folder of each drive the office uses, such as "
+           "\"C:\"=\"/srv/marrowfield\"."},
+      {"no such folder",
+       [&] {
+         test::MapDrive(registry, "C:", "/");
+         registry.WriteString(kMachine, kDataPathKey, "H_0", noFolder);
+       },
        "The data directory " + noFolder + " (" + key + " in the registry file " + registryPath +
            ") does not exist."},
   };

@@ -1,6 +1,7 @@
 // Locks held by another process (a forked child, driven over pipes): the direct access waits
 // them out without a word while they clear within the wait, and asks the user once they
-// outlast it. The clock moves only by the pauses between tries, so no test waits for real.
+// outlast it, naming the file and the record. The clock moves only by the pauses between tries, so
+// no test waits for real.
 
 #include <gtest/gtest.h>
 
@@ -129,24 +130,30 @@ TEST_F(DirectLockTest, RecordLockThatClearsWithinTheWaitIsNeverReported) {
 }
 
 TEST_F(DirectLockTest, RecordLockThatOutlastsTheWaitAsksTheUser) {
+  // The question and the error name the file and the locked record (client and case), however
+  // the read came to it.
+  const std::string lockedB = "File:  " + cases + "\rRecord:  B 1";
   for (const auto& [name, read] : Reads()) {
     SCOPED_TRACE(name);
     {
       ScriptedUi ui;
-      ui.ExpectAsk(MessageKind::Question, "A record lock was encountered.  Retry?", Answer::No);
+      ui.ExpectAsk(MessageKind::Question, lockedB + "\r\rA record lock was encountered.  Retry?",
+                   Answer::No);
       clock.pauses = 0;
       const std::uint64_t start = clock.ticks;
       auto holder = Holder(OpenMode::Normal, "B");
       DirectAccess access(files.Fs(), clock, ui);
       OpenCases(access);
-      EXPECT_EQ(AbortMessage([&] { read(access); }), "A record lock was encountered.");
+      EXPECT_EQ(AbortMessage([&] { read(access); }),
+                "A record lock was encountered.\r\r" + lockedB);
       EXPECT_EQ(clock.pauses, kPausesPerWait);
       EXPECT_GE(clock.ticks - start, DirectAccess::kLockWaitMs);
     }
     {
       // Yes waits once more; the lock clears during the second wait.
       ScriptedUi ui;
-      ui.ExpectAsk(MessageKind::Question, "A record lock was encountered.  Retry?", Answer::Yes);
+      ui.ExpectAsk(MessageKind::Question, lockedB + "\r\rA record lock was encountered.  Retry?",
+                   Answer::Yes);
       clock.pauses = 0;
       auto holder = Holder(OpenMode::Normal, "B");
       ReleaseAt(*holder, kPausesPerWait + 10);

@@ -176,7 +176,7 @@ class FlowTest(OfficeTest):
         o = self.office
         out = o.run("--yes", o.c("REMOTE/CHECKS/TRIN67.RME"))  # host path; Yes: no descriptions
         self.assertExit(out, 0)
-        self.assertIn("[question] The description file (C:\\REMOTE\\CHECKS\\DESC67.RME for the "
+        self.assertIn("[question] The description file (C:\\REMOTE\\CHECKS\\DESC67.RME) for the "
                       "remote batch is missing.\nIf you continue", out.stderr)
         self.assertNotIn("[error]", out.stderr)
         self.assertEqual(tsv(out.stdout), {"results": [
@@ -539,6 +539,89 @@ class KillTest(OfficeTest):
             if proc.poll() is None:
                 proc.kill()
                 proc.wait()
+
+
+class LockTest(OfficeTest):
+    """One import at a time per office: the second is turned away, whoever it is."""
+
+    RUNNING = re.compile(r"^\[information\] An import is already running on this office "
+                         r"\(workstation 01, since \d\d:\d\d\)\.\n$")
+    BATCHES = ("C:\\REMOTE\\TRIN12.RME", "C:\\REMOTE\\TRIN23.RME", "C:\\REMOTE\\TRIN34.RME")
+
+    def lock_holder(self, office):
+        try:
+            with open(office.c("MFW/DATA/Upfold/import.lock"), encoding="utf-8") as f:
+                return json.loads(f.read())
+        except (OSError, ValueError):
+            return None
+
+    def test_two_imports_started_at_once_import_once(self):
+        o = self.office
+        clean = Office("two-at-once-clean")
+        self.addCleanup(clean.remove)
+        outs = run_all([(o, self.BATCHES), (o, self.BATCHES), (clean, self.BATCHES)])
+        self.assertExit(outs[2], 0)
+        statuses = sorted(out.returncode for out in outs[:2])
+        self.assertEqual(statuses, [0, 1], [out.stderr for out in outs[:2]])
+        winner, loser = (outs[0], outs[1]) if outs[0].returncode == 0 else (outs[1], outs[0])
+        # The other import says so and nothing else: no question about an interrupted run.
+        self.assertRegex(loser.stderr, self.RUNNING)
+        self.assertEqual(loser.stdout, "")
+        self.assertEqual(tsv(winner.stdout)["results"], tsv(outs[2].stdout)["results"])
+        self.assertNotIn("Not renamed", winner.stdout)
+        # The host batch is the clean import's, record for record.
+        for rel, layout in (("MFW/DATA/Trin01.s", "Batch"), ("MFW/DATA/Desc01.s", "TrDesc")):
+            self.assertEqual(o.dump(rel, layout), clean.dump(rel, layout), rel)
+
+    def test_the_lock_is_held_while_the_run_works_and_free_once_it_is_killed(self):
+        o = self.office
+        batch, descs = generated_batch(KillTest.COUNT)
+        o.load("REMOTE/TRIN77.RME", "RemBatch", batch)
+        o.load("REMOTE/DESC77.RME", "RemBatchD", descs)
+        proc = o.start("C:\\REMOTE\\TRIN77.RME")
+        try:
+            deadline = time.monotonic() + 60
+            while time.monotonic() < deadline and proc.poll() is None:
+                holder = self.lock_holder(o)
+                if holder and holder.get("pid") == proc.pid and o.exists("MFW/DATA/Trin01.s") \
+                        and o.count("MFW/DATA/Trin01.s") >= 5:
+                    break
+                time.sleep(0.005)
+            self.assertIsNone(proc.poll(), "the import ended before it could be examined")
+            self.assertEqual((holder["workstation"], holder["pid"]), ("01", proc.pid))
+            out = o.run("--interrupted", "yes", "C:\\REMOTE\\TRIN77.RME")
+            self.assertIsNone(proc.poll(), "the import ended while the second one was refused")
+            self.assertExit(out, 1)
+            self.assertRegex(out.stderr, self.RUNNING)
+        finally:
+            proc.send_signal(signal.SIGKILL)
+            proc.wait()
+        # The kernel let go of the killed run's lock: the next import continues it.
+        out = o.run("--interrupted", "yes", "C:\\REMOTE\\TRIN77.RME")
+        self.assertExit(out, 0)
+        self.assertNotIn("already running", out.stderr)
+        self.assertIn("[question] The processing of your last remote file was interrupted!",
+                      out.stderr)
+        posted = [round(r["AUnits"], 2) for r in o.dump("MFW/DATA/Trin01.s", "Batch")]
+        rejected = [round(r["ActualHours"], 2) for r in o.dump("MFW/DATA/TRIN77.R01", "RemBatch")]
+        self.assertEqual(len(posted + rejected), len(set(posted + rejected)))
+        self.assertEqual(set(posted + rejected), {round(r["ActualHours"], 2) for r in batch})
+
+
+class ReportFailureTest(OfficeTest):
+    def test_a_reject_report_cut_short_fails_the_run(self):
+        o = self.office
+        os.symlink("/dev/full", o.c("TRANSFER/REJECTS.TXT"))  # every write: disk full
+        out = o.run("--report-file", "C:\\TRANSFER\\REJECTS.TXT", "C:\\REMOTE\\TRIN23.RME")
+        self.assertExit(out, 1)
+        self.assertIn("[error] Marrowfield was unable to complete printing the Remote Processing "
+                      "Reject report.\n\nThe following error was encountered:\n\nThere is not "
+                      "enough space on the disk.\n", out.stderr)
+        self.assertFalse(o.exists("REMOTE/TRIN23.RME"))  # the import itself went through
+        with open(o.c("MFW/DATA/Upfold/imports.log"), encoding="utf-8") as f:
+            last = json.loads(f.read().splitlines()[-1])
+        self.assertEqual((last["outcome"], last["message"]),
+                         ("failed", "The reject report could not be completed."))
 
 
 if __name__ == "__main__":

@@ -119,8 +119,9 @@ TEST_F(BatchViewersTest, RemoteViewerNamesMessagesAndTitles) {
   EXPECT_EQ(Column(grid, 0), QStringList({"X"}));
 
   ui.ExpectOpenFiles({"C:\\MFW\\DATA\\TRIN03.RME"});
-  ui.ExpectShow(MessageKind::Plain,
-                "The description file (C:\\MFW\\DATA\\DESC03.RME for the remote batch is missing.");
+  ui.ExpectShow(
+      MessageKind::Plain,
+      "The description file (C:\\MFW\\DATA\\DESC03.RME) for the remote batch is missing.");
   ui.ExpectShow(
       MessageKind::Plain,
       "Btrieve error 12: The MicroKernel cannot find the specified file\r\rUnable to open "

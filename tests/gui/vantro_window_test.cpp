@@ -242,6 +242,7 @@ TEST_F(VantroWindowTest, HeadingsStayEmptyWhenTheRunStopsBeforeWritingThem) {
   registry.WriteString(Hive::LocalMachine,
                        "System\\CurrentControlSet\\Control\\Session Manager\\DOS Devices",
                        "C:", dir / "c");
+  fs = DosFs(&registry);  // the drive mapping just written: C: is the test's own folder
   registry.CreateKey(Hive::LocalMachine, kHostKey);
   values.DataPath = "C:\\MFW\\DATA";
   values.PgmDir = "C:\\MFW";

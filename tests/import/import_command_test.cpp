@@ -4,9 +4,12 @@
 
 #include "ImportCommandFixture.h"
 #include "import/ImportCommand.h"
+#include "import/ImportHistory.h"
+#include "import/ImportLock.h"
 #include "import/RunJournal.h"
 #include "import/UnMergedDialog.h"
 #include "platform/Desktop.h"
+#include "platform/OwnerLock.h"
 #include "platform/printers/RecordingPrinters.h"
 #include "print/PrintChoices.h"
 #include "print/PrintChoicesAsker.h"
@@ -57,6 +60,11 @@ class FakeWindow final : public ImportWindow {
   bool Run(const ImportRequest& request) override {
     requests.push_back(request);
     if (!created) return false;
+    // Whether another import could take the office's lock while this run works.
+    OwnerLock other;
+    lockFreeDuringRun.push_back(other.TryTake(f_.HostPath("MFW/DATA/Upfold/import.lock"), "") !=
+                                OwnerLock::Outcome::Busy);
+    other.Release();
     RunJournal& journal = *request.journal;
     journal.RunStarted(request.remoteFiles);
     for (const std::string& file : request.remoteFiles) {
@@ -85,6 +93,7 @@ class FakeWindow final : public ImportWindow {
   std::uint64_t post = 0;
   std::vector<ImportRequest> requests;
   std::vector<std::uint64_t> resumedAt;
+  std::vector<bool> lockFreeDuringRun;
 
  private:
   CommandFixture& f_;
@@ -180,6 +189,59 @@ TEST_F(ImportCommandTest, AStopLeavesTheListShownForAnotherTry) {
     EXPECT_FALSE(ui.hourglass);
   }
   EXPECT_EQ(window.requests.size(), 1u);  // only the window that could not be created
+}
+
+TEST_F(ImportCommandTest, AnotherImportOfTheOfficeTurnsTheCommandAwayWithoutAQuestion) {
+  RemoteBatch("TRINAB.RME", {"250301", "250302"});
+  // Progress values of a run that reads as interrupted: while the other import runs, that is
+  // its own run, and nothing may ask about it.
+  SetHostValue("UpfoldRemoteFile", "C:\\REMOTE\\TRINAB.RME");
+  SetHostValue("UpfoldNumInFile", "2");
+  SetHostValue("UpfoldNumProcessed", "0");
+  SetHostValue("UpfoldDate", "250320");
+  RunValues otherValues = values;
+  otherValues.WSID = "23";
+  FakeClock otherClock;
+  otherClock.SetNow(std::chrono::system_clock::from_time_t(1'765'618'500));
+  AppContext otherCtx{registry, *fs, otherClock, ui, otherValues, {}};
+  ImportLock other(otherCtx);
+  ASSERT_TRUE(other.Take());
+  const std::string running =
+      "An import is already running on this office (workstation 23, since " +
+      HistoryTime(1'765'618'500).substr(11, 5) + ").";
+
+  // Neither the listing nor "Process" goes ahead; the box stays for another try.
+  ui.ExpectShow(MessageKind::Information, running);
+  command.ProcessSBClick();
+  EXPECT_TRUE(ui.fileRequests.empty());
+  EXPECT_FALSE(view.boxVisible);
+  other.Release();
+  ui.ExpectOpenFiles({"C:\\REMOTE\\TRINAB.RME"});
+  command.ProcessSBClick();
+  ASSERT_TRUE(view.boxVisible);
+  ASSERT_TRUE(other.Take());
+  const bool enabled = view.importEnabled;
+  ui.ExpectShow(MessageKind::Information, running);
+  command.ProcessSBClick();
+  EXPECT_TRUE(window.requests.empty());
+  EXPECT_TRUE(view.boxVisible);
+  EXPECT_EQ(view.importEnabled, enabled);
+  EXPECT_FALSE(HostExists("MFW/DATA/Trin01.s"));
+  EXPECT_EQ(HostValue("UpfoldNumInFile"), "2");
+
+  // Once it has ended, the question about the interrupted run is asked; the lock is held
+  // for the run and let go with the command.
+  other.Release();
+  ui.ExpectAsk(MessageKind::Question,
+               "The processing of your last remote file was interrupted!\r\rRemote file name: "
+               "C:\\REMOTE\\TRINAB.RME\rProcessing date: 03/20/2005\r\r0 of 2 records were "
+               "processed.\r\rDo you want to continue processing the interrupted file?\r(Cancel "
+               "exits all remote processing.)\r\r",
+               Answer::No);
+  command.ProcessSBClick();
+  ASSERT_EQ(window.requests.size(), 1u);
+  EXPECT_EQ(window.lockFreeDuringRun, std::vector<bool>{false});
+  EXPECT_TRUE(other.Take());
 }
 
 TEST_F(ImportCommandTest, AKilledRunIsAskedAboutAndContinuedAfterItsLastRecord) {

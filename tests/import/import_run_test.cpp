@@ -156,6 +156,24 @@ TEST_P(JournalBreaks, TheRunStopsAndNothingIsTakenBackPastTheJournal) {
 
 INSTANTIATE_TEST_SUITE_P(Run, JournalBreaks, testing::Values(0u, 1u));
 
+TEST_F(Run, AValueTheHostBatchCannotHoldNamesItsTransaction) {
+  AddGroupRate("E", "DBE", "G", "CT", 99999.99);
+  AddRemote("TRIN23.RME", {{"ActualAmount", "10"}});
+  AddRemote("TRIN23.RME", {{"ActualHours", "99999.99"}, {"BillableHours", "99999.99"}});
+  ui.ExpectShow(MessageKind::Information,
+                "Unable to set values to TRIN23.RME\r\rTrinScratchTB: The value "
+                "9999998000.000101 is out of range for field 'ADollars'\r\rTransaction: "
+                "workstation 23, sequence number 2, client ACME, case 1. Have it corrected on the "
+                "remote workstation, then import the batch again." +
+                    std::string(kContactLine));
+  ui.ExpectShow(MessageKind::Information, "Warning!\r\rVantro is done - there have been errors.");
+  auto run = MakeRun({"TRIN23.RME"});
+  run->Activate();
+  EXPECT_TRUE(run->ErrorsOccurred());
+  EXPECT_EQ(view.Cell(4, 1), "Not renamed");
+  EXPECT_TRUE(HostBatch().empty());  // the failed batch leaves nothing of itself
+}
+
 TEST_F(Run, MissingMasterFileEndsTheRunBeforeAnyBatch) {
   std::filesystem::remove(HostPath(std::string(kData) + "\\YGrate.lf"));
   AddRemote("TRIN12.RME", {{"ActualAmount", "10"}});

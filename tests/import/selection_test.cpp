@@ -77,6 +77,13 @@ TEST_F(SelectionTest, ARefusedFileEndsTheWholeSelection) {
       {"C:\\REMOTE\\TRIXAB.RME", MessageKind::Plain, kNameMessage},
       {"C:\\REMOTE\\TRINPP.RME", MessageKind::Plain,
        "This batch is not a valid Marrowfield Windows remote batch."},
+      // A drive the registry maps to no folder is named as the cause, not as a missing file.
+      {"Q:\\REMOTE\\TRINAB.RME", MessageKind::Plain,
+       "The registry's DOS Devices key (HKEY_LOCAL_MACHINE\\System\\CurrentControlSet\\Control"
+       "\\Session Manager\\DOS Devices) names no folder for drive Q:, so drive Q: reaches no "
+       "folder. Add a value for it to the key, such as \"Q:\"=\"/srv/marrowfield\".\r\rUnable to "
+       "open file\r(Q:\\REMOTE\\TRINAB.RME)." +
+           kContact},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
@@ -116,7 +123,7 @@ TEST_F(SelectionTest, AnEmptyBatchIsDeletedWithItsDescriptionsOnlyWhenThePersonA
 TEST_F(SelectionTest, AMissingDescriptionFileIsMadeFromTheTemplateWhenThePersonAgrees) {
   RemoteBatch("TRINAB.RME", {"250301"}, false);
   const std::string question =
-      "The description file (C:\\REMOTE\\DESCAB.RME for the remote batch is missing.\rIf you "
+      "The description file (C:\\REMOTE\\DESCAB.RME) for the remote batch is missing.\rIf you "
       "continue to process this batch, NONE of the transactions will have descriptions.\rIs "
       "this okay?";
 

@@ -52,7 +52,8 @@ TEST_F(VantroDMTest, OpenTableReportsEachFailureOnceAndSetsTheErrorFlag) {
   const Case cases[] = {
       {"missing, before the first run", &dm.GroupRateTB, "", "Ygrate.lf;RES:Grates", "\\Ygrate.lf",
        "1", MessageKind::Error,
-       "The file C:\\MFW\\DATA\\\\Ygrate.lf is missing.\r\r processing can't be run without this "
+       "The file C:\\MFW\\DATA\\\\Ygrate.lf is missing.\r\rRemote processing can't be run without "
+       "this "
        "file." +
            kContact,
        false},
@@ -75,14 +76,15 @@ TEST_F(VantroDMTest, OpenTableReportsEachFailureOnceAndSetsTheErrorFlag) {
        false},
       {"no such key", &dm.RemoteTB, "", "TRIN01.RME;RES:RemBatch", "TRIN01.RME", "7",
        MessageKind::Plain,
-       "Unable to assign index 7 to file C:\\MFW\\DATA\\TRIN01.RME.\r\r processing can't be run "
+       "Unable to assign index 7 to file C:\\MFW\\DATA\\TRIN01.RME.\r\rRemote processing can't be "
+       "run "
        "without this file.\r\rBtrieve error 6: The key number parameter is invalid" +
            kContact,
        true},
   };
   for (const Case& c : cases) {
     Table& table = *c.table;
-    dm.ProcessName = c.processName;
+    if (*c.processName) dm.ProcessName = c.processName;  // "": as the table set starts
     dm.ErrorsOccurred = false;
     ui.hourglass = true;
     table.Close();
@@ -119,7 +121,7 @@ TEST_F(VantroDMTest, OpenTableOpensWithTheIndexAndShowsStepsForTheHostBatchUnder
   dm.TrinScratchTB.Close();
   ui.ExpectShow(MessageKind::Information, "Checking for existence of \\Trin01.s");
   ui.ExpectShow(MessageKind::Error,
-                "The file C:\\MFW\\\\Trin01.s is missing.\r\r processing can't be run "
+                "The file C:\\MFW\\\\Trin01.s is missing.\r\rRemote processing can't be run "
                 "without this file." +
                     kContact);
   EXPECT_FALSE(dm.OpenTable(dm.TrinScratchTB, "C:\\MFW", "1", "\\Trin01.s"));

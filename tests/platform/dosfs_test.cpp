@@ -119,6 +119,45 @@ TEST_F(DosFsTest, DriveMapping) {
   EXPECT_EQ(DosFs(&onlyD).ToHost("C:\\"), "/");
 }
 
+TEST_F(DosFsTest, AFileOfADriveWithoutAFolderOfItsOwnSaysWhy) {
+  const std::string key =
+      "HKEY_LOCAL_MACHINE\\System\\CurrentControlSet\\Control\\Session Manager\\DOS Devices";
+  Registry none(dir / "none.reg");
+  none.WriteString(Hive::LocalMachine, "\\Software\\Verrin\\Marrowfield\\Host", "WSID", "01");
+  Registry onlyD(dir / "onlyd.reg");
+  onlyD.WriteString(Hive::LocalMachine, kDosDevices, "D:", dir / "d");
+  const DosFs mapped(&reg), withoutKey(&none), withoutC(&onlyD);
+  struct Case {
+    const char* what;
+    const DosFs& fs;
+    const char* path;
+    std::string problem;
+  } cases[] = {
+      {"mapped", mapped, "C:\\MFW\\DATA\\YCase.lf", ""},
+      {"mapped D:", mapped, "D:\\X", ""},
+      {"no key: C: is /", withoutKey, "C:\\MFW\\DATA\\YCase.lf",
+       "The registry has no DOS Devices key (" + key +
+           "), so drive C: stands for the root folder /. Add the key, with the folder of each "
+           "drive the office uses, such as \"C:\"=\"/srv/marrowfield\"."},
+      {"no key: D:", withoutKey, "d:\\X",
+       "The registry has no DOS Devices key (" + key +
+           "), so drive D: reaches no folder. Add the key, with the folder of each drive the "
+           "office uses, such as \"D:\"=\"/srv/marrowfield\"."},
+      {"key without C:", withoutC, "C:\\REMOTE\\TRIN12.RME",
+       "The registry's DOS Devices key (" + key +
+           ") names no folder for drive C:, so drive C: stands for the root folder /. Add a value "
+           "for it to the key, such as \"C:\"=\"/srv/marrowfield\"."},
+      {"key without E:", mapped, "E:\\X",
+       "The registry's DOS Devices key (" + key +
+           ") names no folder for drive E:, so drive E: reaches no folder. Add a value for it to "
+           "the key, such as \"E:\"=\"/srv/marrowfield\"."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(c.fs.DriveMappingProblem(c.path), c.problem);
+  }
+}
+
 TEST_F(DosFsTest, DamagedRegistryIsNotTakenForAnEmptyOne) {
   Registry damaged(dir.Write("bad.reg", "not a registry\n"));
   EXPECT_THROW(DosFs{&damaged}, RegistryError);

@@ -485,15 +485,20 @@ TEST_F(RejectReportTest, PrinterFailures) {
   RecordingPrinters faulty({"Ink"}, "Ink");
   faulty.failMessage = "Paper jam";
   list.Build(faulty, ui);
+  bool completed = false;
   const auto print = [&] {
     RejectReport report(ctx, {rejectTB, rejectDescTB, opener}, choices, asker, list, faulty);
-    return report.PrintRejectReport(rows);
+    const bool printed = report.PrintRejectReport(rows);
+    completed = report.Completed();
+    return printed;
   };
 
-  // A breakdown during the job: shown, what was printed comes out, and the report is done.
+  // A breakdown during the job: shown, what was printed comes out, and the report is done,
+  // though not whole (the run then fails).
   faulty.failOnText = 12;
   ui.ExpectShow(MessageKind::Error, failed + "Paper jam" + kContactLine);
   EXPECT_TRUE(print());
+  EXPECT_FALSE(completed);
   EXPECT_EQ(faulty.LastCanvas()->Texts().size(), 11u);
   EXPECT_TRUE(faulty.LastCanvas()->Ended());
   EXPECT_FALSE(rejectTB.Active());
@@ -503,6 +508,7 @@ TEST_F(RejectReportTest, PrinterFailures) {
   faulty.refuseFonts = true;
   ui.ExpectShow(MessageKind::Plain, "Select object failed");
   EXPECT_TRUE(print());
+  EXPECT_TRUE(completed);
   const auto lines = TwoBatchReport();
   EXPECT_EQ(faulty.LastCanvas()->Texts().size(),  // empty lines are not drawn
             lines.size() - std::count(lines.begin(), lines.end(), ""));

@@ -77,7 +77,7 @@ TEST_F(BatchViewerTest, RefusedNamesAndFailedOpeningsWithTheirMessages) {
       {"C:\\MFW\\DATA\\TRIN02.RME", {notValid}, ChooseResult::Failed},
       {"C:\\MFW\\DATA\\TRIN03.RME", {notValid}, ChooseResult::Failed},
       {"C:\\MFW\\DATA\\trin04.rme",
-       {"The description file (C:\\MFW\\DATA\\DESC04.RME for the remote batch is missing.",
+       {"The description file (C:\\MFW\\DATA\\DESC04.RME) for the remote batch is missing.",
         "Btrieve error 12: The MicroKernel cannot find the specified file\r\rUnable to open "
         "RemDescTB \r(C:\\MFW\\DATA\\DESC04.RME)." +
             std::string(kContact)},
@@ -231,13 +231,13 @@ TEST_F(RejectViewerTest, NameRuleAndMessagesOfRejectFiles) {
        {"This batch is not a valid Marrowfield Windows remote reject batch."},
        ChooseResult::Failed},
       {"C:\\MFW\\DATA\\TRIN01.R09",
-       {"The description file (C:\\MFW\\DATA\\DESC01.R09 for the remote reject batch is missing.",
+       {"The description file (C:\\MFW\\DATA\\DESC01.R09) for the remote reject batch is missing.",
         "Btrieve error 12: The MicroKernel cannot find the specified file\r\rUnable to open "
         "RejDescTB \r(C:\\MFW\\DATA\\DESC01.R09)." +
             std::string(kContact)},
        ChooseResult::Failed},
       {"C:\\MFW\\DATA\\TRIN01.R10",
-       {"The file (C:\\MFW\\DATA\\TRIN01.R10 for the remote reject batch is missing.",
+       {"The file (C:\\MFW\\DATA\\TRIN01.R10) for the remote reject batch is missing.",
         "Btrieve error 12: The MicroKernel cannot find the specified file\r\rUnable to open "
         "file\r(C:\\MFW\\DATA\\TRIN01.R10)." +
             std::string(kContact)},

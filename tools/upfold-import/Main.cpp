@@ -186,6 +186,8 @@ int Import(const ImportOptions& o) {
                         {desktop, *printers, printerList, choices, asker, unMerged, window,
                          [&merge] { merge.RunTrim(); }});
 
+  // No other import may start between the listing and "Process".
+  command.KeepLockWhileListed(!o.check);
   command.ProcessSBClick();  // the file dialog: every batch examined and listed
   if (view.ProcessBoxVisible()) {
     if (o.check)
