@@ -376,7 +376,7 @@ double RunEngine(const std::string& registryPath, const std::string& batch, int 
     std::string error;
     Check(reg.Open(true, &error), "register " + error);
     const std::string hostId = HostFileId(fs, "C:\\MFW\\DATA\\Trin01.s");
-    Check(reg.Reconcile(values.WSID, hostId, 0, &error), "reconcile " + error);
+    Check(reg.Reconcile(values.WSID, hostId, 0, false, &error), "reconcile " + error);
     run.SetRegister(&reg, 1, hostId);
   }
   run.RunVantro();  // what Activate does, timed in its two parts
