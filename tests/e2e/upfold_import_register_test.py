@@ -72,10 +72,13 @@ def office_state(office):
 
 
 def every_file(office):
-    """Every file of the office's drive, byte for byte."""
+    """Every file of the office's drive, byte for byte, but the import lock, which names whoever
+    held it last."""
     files = {}
     for folder, _, names in os.walk(office.c("")):
         for name in names:
+            if name == "import.lock":
+                continue
             path = os.path.join(folder, name)
             with open(path, "rb") as f:
                 files[os.path.relpath(path, office.root)] = hashlib.sha256(f.read()).hexdigest()
