@@ -16,7 +16,8 @@ bool StartsWithIgnoringCase(std::string_view text, std::string_view prefix) {
 }  // namespace
 
 bool IsConnectionUri(std::string_view text) {
-  return StartsWithIgnoringCase(text, "postgresql://") || StartsWithIgnoringCase(text, "postgres://");
+  return StartsWithIgnoringCase(text, "postgresql://") ||
+         StartsWithIgnoringCase(text, "postgres://");
 }
 
 std::string FormatLocator(const DatabaseLocator& locator) {

@@ -89,7 +89,8 @@ RmStatus Connection::StatusOf(const PGresult* result) const {
   if (code == "55P03" || code == "40P01" || code == "40001") return RmStatus::FileLocked;
   if (code == "53100") return RmStatus::DiskFull;
   if (code == "42501" || code == "25006") return RmStatus::AccessDenied;
-  if (code.substr(0, 2) == "08" || code.substr(0, 2) == "57") return RmStatus::RecordManagerInactive;
+  if (code.substr(0, 2) == "08" || code.substr(0, 2) == "57")
+    return RmStatus::RecordManagerInactive;
   return RmStatus::IoError;
 }
 

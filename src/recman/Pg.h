@@ -66,7 +66,7 @@ class Connection {
 
   // The status for a failed result (or none: the connection is gone).
   RmStatus StatusOf(const PGresult* result) const;
-  bool InTransaction() const;  // a transaction under way and not failed
+  bool InTransaction() const;    // a transaction under way and not failed
   bool TransactionIdle() const;  // no transaction at all
 
  private:

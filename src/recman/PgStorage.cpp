@@ -79,18 +79,19 @@ RmStatus PgStorage::Create(const DatabaseLocator& locator, const FileSpec& fileS
       sql += "INSERT INTO rm_key VALUES(" + std::to_string(fileId) + "," + std::to_string(k) + "," +
              std::to_string(s) + "," + std::to_string(seg.offset) + "," +
              std::to_string(seg.length) + "," + std::to_string(static_cast<int>(seg.type)) + "," +
-             (seg.caseInsensitive ? "true" : "false") + "," +
-             (key.duplicates ? "true" : "false") + ");";
+             (seg.caseInsensitive ? "true" : "false") + "," + (key.duplicates ? "true" : "false") +
+             ");";
     }
     columns += ", " + KeyColumn(static_cast<int>(k)) + " bytea NOT NULL";
   }
-  sql += "CREATE TABLE " + table + "(id bigserial PRIMARY KEY, data bytea NOT NULL" + columns + ");";
+  sql +=
+      "CREATE TABLE " + table + "(id bigserial PRIMARY KEY, data bytea NOT NULL" + columns + ");";
   for (std::size_t k = 0; k < fileSpec.keys.size(); ++k) {
     const std::string column = KeyColumn(static_cast<int>(k));
-    sql += fileSpec.keys[k].duplicates
-               ? "CREATE INDEX " + table + "_" + column + " ON " + table + "(" + column + ", id);"
-               : "CREATE UNIQUE INDEX " + table + "_" + column + " ON " + table + "(" + column +
-                     ");";
+    sql +=
+        fileSpec.keys[k].duplicates
+            ? "CREATE INDEX " + table + "_" + column + " ON " + table + "(" + column + ", id);"
+            : "CREATE UNIQUE INDEX " + table + "_" + column + " ON " + table + "(" + column + ");";
   }
   sql += "COMMIT";
   if (st = conn.Exec(sql); !Ok(st)) return fail(st);
@@ -104,9 +105,9 @@ RmStatus PgStorage::Open(const DatabaseLocator& locator, bool exclusive,
   pg::Connection& conn = s->conn_;
   if (RmStatus st = conn.Open(locator.uri, kLockTimeoutMs); !Ok(st)) return st;
   pg::Result r;
-  RmStatus st = conn.Run(
-      "SELECT file_id, record_length, format_version FROM rm_file WHERE path = $1",
-      pg::Params().Text(locator.path), r);
+  RmStatus st =
+      conn.Run("SELECT file_id, record_length, format_version FROM rm_file WHERE path = $1",
+               pg::Params().Text(locator.path), r);
   if (!Ok(st)) return IsUndefinedTable(r.get()) ? RmStatus::FileNotFound : st;
   if (PQntuples(r.get()) == 0) return RmStatus::FileNotFound;
   s->fileId_ = pg::Int4(r.get(), 0, 0);
@@ -204,7 +205,7 @@ std::string PgStorage::SeekSql(int key, Seek seek) const {
     case Seek::kCount:
       break;
   }
-  return "SELECT max(" + k + ") FROM " + table_;
+  return "SELECT " + k + " FROM " + table_ + " ORDER BY " + k + " DESC LIMIT 1";  // no max(bytea)
 }
 
 template <typename MakeSql>
@@ -266,8 +267,7 @@ RmStatus PgStorage::Highest(int key, std::string& encoded) {
 }
 
 RmStatus PgStorage::Scan(int key, const FoundRecord* after, std::size_t most,
-                         std::vector<std::string>& records, std::size_t& count,
-                         FoundRecord& last) {
+                         std::vector<std::string>& records, std::size_t& count, FoundRecord& last) {
   count = 0;
   const auto run = [&](Seek seek, const pg::Params& params) {
     pg::Result r;
@@ -406,7 +406,7 @@ RmStatus PgStorage::Update(std::int64_t id, std::string_view record,
         params, r);
     if (!Ok(st)) return st;
     return std::strcmp(PQcmdTuples(r.get()), "0") == 0 ? RmStatus::RecordConflict
-                                                        : RmStatus::Success;
+                                                       : RmStatus::Success;
   });
 }
 
@@ -414,11 +414,11 @@ RmStatus PgStorage::Delete(std::int64_t id) {
   return Writing(false, [&] {
     pg::Result r;
     RmStatus st = Run(
-        "delete", [&] { return "DELETE FROM " + table_ + " WHERE id = $1"; },
-        pg::Params().Int8(id), r);
+        "delete", [&] { return "DELETE FROM " + table_ + " WHERE id = $1"; }, pg::Params().Int8(id),
+        r);
     if (!Ok(st)) return st;
     return std::strcmp(PQcmdTuples(r.get()), "0") == 0 ? RmStatus::RecordConflict
-                                                        : RmStatus::Success;
+                                                       : RmStatus::Success;
   });
 }
 

@@ -48,8 +48,7 @@ class PgStorage final : public Storage {
                 FoundRecord& out) override;
   RmStatus Highest(int key, std::string& encoded) override;
   RmStatus Scan(int key, const FoundRecord* after, std::size_t most,
-                std::vector<std::string>& records, std::size_t& count,
-                FoundRecord& last) override;
+                std::vector<std::string>& records, std::size_t& count, FoundRecord& last) override;
   RmStatus Count(std::uint64_t& count) override;
   RmStatus AtPlace(int key, std::uint64_t place, bool fromLast, FoundRecord& out) override;
   RmStatus PlaceOf(int key, std::string_view encodedKey, std::int64_t id,
@@ -75,8 +74,7 @@ class PgStorage final : public Storage {
  private:
   // Runs a prepared statement, preparing it first when this connection has not yet.
   template <typename MakeSql>
-  RmStatus Run(const std::string& name, MakeSql makeSql, const pg::Params& params,
-               pg::Result& out);
+  RmStatus Run(const std::string& name, MakeSql makeSql, const pg::Params& params, pg::Result& out);
   RmStatus RunSeek(int key, Seek seek, const pg::Params& params, pg::Result& out);
   RmStatus Row(const PGresult* r, int row, FoundRecord& out) const;
   // A write: inside the handle's transaction as it stands (under a savepoint when it may be

@@ -27,8 +27,7 @@ class SqliteStorage final : public Storage {
   }
   RmStatus Highest(int key, std::string& encoded) override { return table_->Highest(key, encoded); }
   RmStatus Scan(int key, const FoundRecord* after, std::size_t most,
-                std::vector<std::string>& records, std::size_t& count,
-                FoundRecord& last) override {
+                std::vector<std::string>& records, std::size_t& count, FoundRecord& last) override {
     return table_->Scan(key, after, most, records, count, last);
   }
   RmStatus Count(std::uint64_t& count) override { return table_->Count(count); }
