@@ -390,6 +390,17 @@ TEST(DataFileClosed, EveryOperationGivesFileNotOpen) {
   EXPECT_EQ(file.CurrentRecord(), 0);
 }
 
+TEST(DataFileOnADatabase, AServerThatCannotBeReachedIsAnInactiveRecordManager) {
+  TempDir dir;  // no server listens here
+  const std::string locator =
+      FormatLocator({"postgresql:///upfold?host=" + dir.Path() + "&connect_timeout=2", "\\X.LF"});
+  DataFile file;
+  EXPECT_EQ(file.Open(locator), RmStatus::RecordManagerInactive);
+  EXPECT_FALSE(file.IsOpen());
+  EXPECT_EQ(DataFile::Create(locator, SampleSpec()), RmStatus::RecordManagerInactive);
+  EXPECT_TRUE(std::filesystem::is_empty(dir.Path()));
+}
+
 TEST(StatusText, GivesTheRecordManagersDescriptions) {
   EXPECT_STREQ(StatusText(0), "The operation was successful");
   EXPECT_STREQ(StatusText(RmStatus::EndOfFile), "The operation encountered the end-of-file");
