@@ -142,8 +142,8 @@ int RunDatabaseBench(int argc, char** argv) {
   Check(::mkdtemp(folder.data()) != nullptr, "temporary folder");
   gFolder = folder;
   // A folder of the database of its own, so that runs never meet each other's files.
-  const std::string prefix = "\\BENCH" + std::to_string(::getpid()) + "_" +
-                             std::to_string(std::random_device()()) + "\\";
+  const std::string prefix =
+      "\\BENCH" + std::to_string(::getpid()) + "_" + std::to_string(std::random_device()()) + "\\";
   const auto locator = [&](const char* name) {
     return upfold::FormatLocator({uri, prefix + name});
   };

@@ -430,10 +430,9 @@ RmStatus PgStorage::Begin() {
 
 RmStatus PgStorage::Commit() {
   if (!conn_.InTransaction()) return RmStatus::TransactionError;  // dropped by a failure
-  // No commit while a stretch of held reads is under way elsewhere.
-  RmStatus st = conn_.Exec("SELECT pg_advisory_xact_lock(" + LockKey(kReadLock) + ")");
-  if (Ok(st)) st = conn_.Exec("COMMIT");
-  return st;
+  // No commit while a stretch of held reads is under way elsewhere. One round trip: a lock not
+  // had stops the statements there, and the caller rolls back.
+  return conn_.Exec("SELECT pg_advisory_xact_lock(" + LockKey(kReadLock) + "); COMMIT");
 }
 
 void PgStorage::Rollback() {
