@@ -4,6 +4,8 @@
 //
 //   recman_bench [RECORDS [READS [FOLDER]]]     (defaults 20000, 200000, $TMPDIR or /tmp)
 //   recman_bench bulk [--cpu] [RECORDS [FOLDER]] (mfrec's load and dump; BulkBench.cpp)
+//   recman_bench database URI [RECORDS [READS]]  (the record manager on a PostgreSQL database
+//                                                 beside the same work on a SQLite file)
 
 #include <sqlite3.h>
 #include <unistd.h>
@@ -18,6 +20,7 @@
 #include <vector>
 
 #include "BulkBench.h"
+#include "platform/DataLocator.h"
 #include "recman/DataFile.h"
 #include "recman/StorageSettings.h"
 
@@ -110,6 +113,63 @@ Rates RunOurs(const std::string& path, int records, const std::vector<int>& look
   return rates;
 }
 
+// Inserts per second within one transaction, as a bulk load writes.
+double TransactionInserts(const std::string& path, int records) {
+  Check(DataFile::Create(path, BatchSpec()) == RmStatus::Success, "create");
+  DataFile file;
+  Check(file.Open(path) == RmStatus::Success, "open");
+  auto start = std::chrono::steady_clock::now();
+  Check(file.BeginTransaction() == RmStatus::Success, "begin");
+  for (int n = 0; n < records; ++n) {
+    std::string record = MakeRecord(n);
+    Check(file.Insert(record) == RmStatus::Success, "insert");
+  }
+  Check(file.EndTransaction() == RmStatus::Success, "end");
+  return records / Seconds(start);
+}
+
+// The record manager's work on a database drive's store and on a SQLite file side by side.
+int RunDatabaseBench(int argc, char** argv) {
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: recman_bench database URI [RECORDS [READS]]\n");
+    return 2;
+  }
+  const std::string uri = argv[1];
+  const int records = argc > 2 ? std::atoi(argv[2]) : 20000;
+  const int reads = argc > 3 ? std::atoi(argv[3]) : 200000;
+  const char* tmp = std::getenv("TMPDIR");
+  std::string folder = std::string(tmp != nullptr ? tmp : "/tmp") + "/recman-bench-XXXXXX";
+  Check(::mkdtemp(folder.data()) != nullptr, "temporary folder");
+  gFolder = folder;
+  // A folder of the database of its own, so that runs never meet each other's files.
+  const std::string prefix =
+      "\\BENCH" + std::to_string(::getpid()) + "_" + std::to_string(std::random_device()()) + "\\";
+  const auto locator = [&](const char* name) {
+    return upfold::FormatLocator({uri, prefix + name});
+  };
+
+  std::mt19937 random(42);
+  std::uniform_int_distribution<int> pick(0, records - 1);
+  std::vector<int> lookups(static_cast<std::size_t>(reads));
+  for (int& n : lookups) n = pick(random);
+
+  const Rates onFile = RunOurs(folder + "/ours.dat", records, lookups);
+  const double fileBulk = TransactionInserts(folder + "/bulk.dat", records);
+  const Rates onServer = RunOurs(locator("OURS.DAT"), records, lookups);
+  const double serverBulk = TransactionInserts(locator("BULK.DAT"), records);
+  std::filesystem::remove_all(folder);
+
+  std::printf("records %d, reads %d, database %s\n", records, reads, uri.c_str());
+  std::printf("%-34s %12s %12s %8s\n", "", "SQLite file", "PostgreSQL", "ratio");
+  const auto row = [](const char* what, double file, double server) {
+    std::printf("%-34s %12.0f %12.0f %8.2f\n", what, file, server, file / server);
+  };
+  row("inserts per second", onFile.inserts, onServer.inserts);
+  row("inserts per second, one transaction", fileBulk, serverBulk);
+  row("Get Equal per second", onFile.reads, onServer.reads);
+  return 0;
+}
+
 sqlite3_stmt* Prepare(sqlite3* db, const char* sql) {
   sqlite3_stmt* stmt = nullptr;
   Check(sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &stmt, nullptr) == SQLITE_OK,
@@ -165,6 +225,7 @@ Rates RunBare(const std::string& path, int records, const std::vector<int>& look
 
 int main(int argc, char** argv) {
   if (argc > 1 && std::string(argv[1]) == "bulk") return RunBulkBench(argc - 1, argv + 1);
+  if (argc > 1 && std::string(argv[1]) == "database") return RunDatabaseBench(argc - 1, argv + 1);
   const int records = argc > 1 ? std::atoi(argv[1]) : 20000;
   const int reads = argc > 2 ? std::atoi(argv[2]) : 200000;
   const char* tmp = std::getenv("TMPDIR");

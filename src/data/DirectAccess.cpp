@@ -154,7 +154,7 @@ void DirectAccess::OpenFile(int n, const std::string& name, OpenMode mode) {
     }
   }
 
-  const std::optional<std::string> hostPath = fs_.ToHost(path);
+  const std::optional<std::string> hostPath = fs_.ToDataFile(path);
   auto handle = std::make_unique<TBtrFile::Handle>();
   // A drive that is not mapped (or a UNC path) leads to no file at all.
   auto attempt = [&] {

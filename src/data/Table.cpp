@@ -92,7 +92,7 @@ void Table::Open() {
   for (const std::string& field : declared_)
     if (!layout->Field(field)) Fail("Field " + Quoted(field) + " not found");
 
-  const std::optional<std::string> hostPath = fs_.ToHost(dosPath);
+  const std::optional<std::string> hostPath = fs_.ToDataFile(dosPath);
   if (!hostPath) throw TableError::FromStatus(RmStatus::InvalidFileName);
   if (const RmStatus status = file_.Open(*hostPath); status != RmStatus::Success)
     throw TableError::FromStatus(status);

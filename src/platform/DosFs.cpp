@@ -9,6 +9,7 @@
 #include <cctype>
 #include <filesystem>
 
+#include "platform/DataLocator.h"
 #include "platform/DosPath.h"
 #include "platform/Registry.h"
 #include "platform/TextEncoding.h"
@@ -69,13 +70,19 @@ DosFs::DosFs(const Registry* registry) {
       if (name.size() != 2 || name[1] != ':' || !std::isalpha(static_cast<unsigned char>(name[0])))
         continue;
       auto folder = registry->ReadString(Hive::LocalMachine, kDosDevices, name);
-      if (!folder || folder->empty() || (*folder)[0] != '/') continue;  // not a host folder
+      if (!folder || folder->empty()) continue;
+      const bool database = IsConnectionUri(*folder);
+      if (!database && (*folder)[0] != '/') continue;  // neither a host folder nor a database
       char letter = UpperLetter(name[0]);
       std::erase_if(drives_, [&](const auto& d) { return d.first == letter; });
-      drives_.emplace_back(letter, CleanHostFolder(Cp1252ToUtf8(*folder)));
+      std::erase_if(databases_, [&](const auto& d) { return d.first == letter; });
+      if (database)
+        databases_.emplace_back(letter, *folder);
+      else
+        drives_.emplace_back(letter, CleanHostFolder(Cp1252ToUtf8(*folder)));
     }
   }
-  if (!DriveRoot('C')) {
+  if (!DriveRoot('C') && !IsDatabaseDrive('C')) {
     drives_.emplace_back('C', "/");
     defaultC_ = true;
   }
@@ -92,7 +99,7 @@ std::string DosFs::DriveMappingProblem(const std::string& dosPath) const {
   if (!path) return {};
   const char drive = UpperLetter(path->drive);
   const bool byDefault = drive == 'C' && defaultC_;
-  if (DriveRoot(drive) && !byDefault) return {};
+  if ((DriveRoot(drive) && !byDefault) || IsDatabaseDrive(drive)) return {};
   const std::string letter = std::string(1, drive) + ":";
   const std::string key = std::string("HKEY_LOCAL_MACHINE") + kDosDevices;
   const std::string outcome = byDefault ? "drive C: stands for the root folder /"
@@ -107,7 +114,7 @@ std::string DosFs::DriveMappingProblem(const std::string& dosPath) const {
 
 char DosFs::MapFreeDrive(const std::string& hostFolder) {
   for (char letter = 'Z'; letter >= 'D'; --letter) {
-    if (DriveRoot(letter)) continue;
+    if (DriveRoot(letter) || IsDatabaseDrive(letter)) continue;
     drives_.emplace_back(letter, CleanHostFolder(hostFolder));
     std::sort(drives_.begin(), drives_.end());
     return letter;
@@ -151,6 +158,34 @@ std::optional<std::string> DosFs::Resolve(const std::string& dosPath, bool* pare
 
 std::optional<std::string> DosFs::ToHost(const std::string& dosPath) const {
   return Resolve(dosPath, nullptr);
+}
+
+bool DosFs::IsDatabaseDrive(char drive) const {
+  drive = UpperLetter(drive);
+  return std::any_of(databases_.begin(), databases_.end(),
+                     [&](const auto& d) { return d.first == drive; });
+}
+
+std::optional<std::string> DosFs::ToDataFile(const std::string& dosPath) const {
+  const auto path = ParseDosPath(dosPath, currentDir_);
+  if (!path) return std::nullopt;
+  for (const auto& [letter, uri] : databases_) {
+    if (letter != path->drive) continue;
+    if (path->parts.empty()) return std::nullopt;
+    std::string folded;
+    for (const std::string& part : path->parts) {
+      folded += '\\';
+      for (char c : part) folded += Cp1252Upper(c);
+    }
+    return FormatLocator({uri, Cp1252ToUtf8(folded)});
+  }
+  return ToHost(dosPath);
+}
+
+FsResult DosFs::Unresolved(const std::string& dosPath) const {
+  const auto path = ParseDosPath(dosPath, currentDir_);
+  return FsResult::Fail(path && IsDatabaseDrive(path->drive) ? fsmsg::kDatabaseDrive
+                                                             : fsmsg::kPathNotFound);
 }
 
 std::optional<std::string> DosFs::ToDos(const std::string& hostPath) const {

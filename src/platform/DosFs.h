@@ -4,6 +4,13 @@
 // mapped) and every path component matched without regard to case. A new file takes the case
 // the program writes. Relative DOS paths are taken from the current directory. "\" and "/"
 // both separate components. DOS paths and names are Windows-1252 text, host paths UTF-8.
+//
+// Database drives. A DOS Devices value that is a libpq connection URI
+// ("M:"="postgresql:///office?host=/run/postgresql") makes its drive a database drive: its data
+// files are tables of that database, reached through ToDataFile (platform/DataLocator.h). The
+// plain files of such a drive are not kept yet: ToHost gives nothing for it, every file
+// operation on it fails with fsmsg::kDatabaseDrive, and nothing on it exists for Exists, List
+// and the like; no host folder is ever made or looked for under the URI's name.
 
 #include <cstdint>
 #include <ctime>
@@ -33,6 +40,8 @@ inline constexpr char kBadName[] =
 inline constexpr char kDirNotEmpty[] = "The directory is not empty.";
 inline constexpr char kIoError[] =
     "The request could not be performed because of an I/O device error.";
+inline constexpr char kDatabaseDrive[] =
+    "The drive is a database drive, which keeps data files only: this file cannot be kept there.";
 }  // namespace fsmsg
 
 // Outcome of a file operation; message is the error text to show after the file name,
@@ -72,8 +81,13 @@ class DosFs {
 
   // Host path for a DOS path: existing components are found without regard to case
   // (several matches: the exact spelling, else the first in byte order), the rest keep the
-  // case given. nullopt for an unmapped drive or a UNC path.
+  // case given. nullopt for an unmapped drive, a database drive or a UNC path.
   std::optional<std::string> ToHost(const std::string& dosPath) const;
+  // Where the record manager finds the data file of a DOS path (platform/DataLocator.h): its
+  // host path, as ToHost gives it, on a folder drive; a database locator on a database drive.
+  // nullopt where ToHost gives nothing on a folder drive, and for a database drive's root.
+  std::optional<std::string> ToDataFile(const std::string& dosPath) const;
+  bool IsDatabaseDrive(char drive) const;
   // DOS path ("C:\DIR\FILE", the root "C:\") for a host path (relative to the process's
   // folder when not absolute), through the mapping whose host folder is the longest prefix.
   // nullopt when no drive reaches it or a name cannot be written in Windows-1252 or holds "\".
@@ -139,9 +153,12 @@ class DosFs {
   std::optional<std::string> DriveRoot(char drive) const;
   // Host path of a DOS path and whether every component but the last was found.
   std::optional<std::string> Resolve(const std::string& dosPath, bool* parentExists) const;
+  // The failure of an operation on a path that Resolve could not map.
+  FsResult Unresolved(const std::string& dosPath) const;
 
-  std::vector<std::pair<char, std::string>> drives_;  // letter, host folder, sorted by letter
-  bool dosDevicesKey_ = false;                        // the registry has the DOS Devices key
+  std::vector<std::pair<char, std::string>> drives_;     // letter, host folder, sorted by letter
+  std::vector<std::pair<char, std::string>> databases_;  // letter, connection URI
+  bool dosDevicesKey_ = false;                           // the registry has the DOS Devices key
   bool defaultC_ = false;   // C: is / because the key names no folder for it
   std::string currentDir_;  // DOS path
 };

@@ -180,14 +180,15 @@ bool SameFile(const struct stat& a, const struct stat& b) {
 FsResult DosFs::CopyFile(const std::string& from, const std::string& to, bool failIfExists) const {
   bool sourceFolderExists = false, targetFolderExists = false;
   auto source = Resolve(from, &sourceFolderExists);
-  if (!source) return FsResult::Fail(fsmsg::kPathNotFound);
+  if (!source) return Unresolved(from);
   struct stat src {};
   if (::stat(source->c_str(), &src) != 0)
     return errno == ENOENT ? Missing(sourceFolderExists) : FromErrno(errno);
   if (S_ISDIR(src.st_mode)) return FsResult::Fail(fsmsg::kAccessDenied);
 
   auto target = Resolve(to, &targetFolderExists);
-  if (!target || !targetFolderExists) return FsResult::Fail(fsmsg::kPathNotFound);
+  if (!target) return Unresolved(to);
+  if (!targetFolderExists) return FsResult::Fail(fsmsg::kPathNotFound);
   if (!IsValidDosName(LastName(to, currentDir_))) return FsResult::Fail(fsmsg::kBadName);
   struct stat dst {};
   if (::stat(target->c_str(), &dst) == 0) {
@@ -203,14 +204,15 @@ FsResult DosFs::CopyFile(const std::string& from, const std::string& to, bool fa
 FsResult DosFs::MoveFile(const std::string& from, const std::string& to) const {
   bool sourceFolderExists = false, targetFolderExists = false;
   auto source = Resolve(from, &sourceFolderExists);
-  if (!source) return FsResult::Fail(fsmsg::kPathNotFound);
+  if (!source) return Unresolved(from);
   struct stat src {};
   if (::lstat(source->c_str(), &src) != 0)
     return errno == ENOENT ? Missing(sourceFolderExists) : FromErrno(errno);
   if (FileHold::IsHeld(*source)) return FsResult::Fail(fsmsg::kInUse);
 
   auto target = Resolve(to, &targetFolderExists);
-  if (!target || !targetFolderExists) return FsResult::Fail(fsmsg::kPathNotFound);
+  if (!target) return Unresolved(to);
+  if (!targetFolderExists) return FsResult::Fail(fsmsg::kPathNotFound);
   std::string newName = LastName(to, currentDir_);
   if (!IsValidDosName(newName)) return FsResult::Fail(fsmsg::kBadName);
   struct stat dst {};
@@ -236,7 +238,7 @@ FsResult DosFs::MoveFile(const std::string& from, const std::string& to) const {
 FsResult DosFs::DeleteFile(const std::string& dosPath) const {
   bool folderExists = false;
   auto host = Resolve(dosPath, &folderExists);
-  if (!host) return FsResult::Fail(fsmsg::kPathNotFound);
+  if (!host) return Unresolved(dosPath);
   struct stat st {};
   if (::lstat(host->c_str(), &st) != 0)
     return errno == ENOENT ? Missing(folderExists) : FromErrno(errno);
@@ -248,7 +250,8 @@ FsResult DosFs::DeleteFile(const std::string& dosPath) const {
 FsResult DosFs::CreateDirectory(const std::string& dosPath) const {
   bool parentExists = false;
   auto host = Resolve(dosPath, &parentExists);
-  if (!host || !parentExists) return FsResult::Fail(fsmsg::kPathNotFound);
+  if (!host) return Unresolved(dosPath);
+  if (!parentExists) return FsResult::Fail(fsmsg::kPathNotFound);
   struct stat st {};
   if (::lstat(host->c_str(), &st) == 0) return FsResult::Fail(fsmsg::kAlreadyExists);
   if (!IsValidDosName(LastName(dosPath, currentDir_))) return FsResult::Fail(fsmsg::kBadName);
@@ -259,7 +262,7 @@ FsResult DosFs::CreateDirectory(const std::string& dosPath) const {
 FsResult DosFs::ReadFile(const std::string& dosPath, std::string& bytes) const {
   bool folderExists = false;
   auto host = Resolve(dosPath, &folderExists);
-  if (!host) return FsResult::Fail(fsmsg::kPathNotFound);
+  if (!host) return Unresolved(dosPath);
   struct stat st {};
   if (::stat(host->c_str(), &st) != 0)
     return errno == ENOENT ? Missing(folderExists) : FromErrno(errno);
@@ -277,7 +280,8 @@ FsResult DosFs::ReadFile(const std::string& dosPath, std::string& bytes) const {
 FsResult DosFs::ReplaceFile(const std::string& dosPath, const std::string& bytes) const {
   bool folderExists = false;
   auto host = Resolve(dosPath, &folderExists);
-  if (!host || !folderExists) return FsResult::Fail(fsmsg::kPathNotFound);
+  if (!host) return Unresolved(dosPath);
+  if (!folderExists) return FsResult::Fail(fsmsg::kPathNotFound);
   if (!IsValidDosName(LastName(dosPath, currentDir_))) return FsResult::Fail(fsmsg::kBadName);
   struct stat st {};
   if (::lstat(host->c_str(), &st) == 0) {

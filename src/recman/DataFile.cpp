@@ -1,20 +1,11 @@
 #include "recman/DataFile.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <optional>
 #include <vector>
 
-#include "platform/FileHold.h"
-#include "recman/Catalogue.h"
-#include "recman/FileLocks.h"
 #include "recman/KeyCodec.h"
-#include "recman/RecordTable.h"
-#include "recman/Sqlite.h"
-#include "recman/StorageSettings.h"
+#include "recman/Storage.h"
 
 namespace upfold {
 
@@ -49,11 +40,6 @@ Seek KeyedSeek(GetOp op) {
   }
 }
 
-void RemoveFileAndJournal(const std::string& path) {
-  ::unlink(path.c_str());
-  ::unlink((path + "-journal").c_str());
-}
-
 }  // namespace
 
 struct DataFile::Impl {
@@ -67,11 +53,8 @@ struct DataFile::Impl {
 
   std::string path;
   OpenMode mode = OpenMode::Normal;
-  FileLocks locks;
-  sqlite::Db db;
   FileSpec fileSpec;
-  std::optional<RecordTable> table;
-  FileHold hold;
+  std::unique_ptr<Storage> table;  // the open file's store; none while closed
 
   Position position;
   int currentKey = 0;
@@ -88,17 +71,16 @@ struct DataFile::Impl {
 
   ~Impl() { Reset(); }  // also takes the handle off the thread's list of stretches
 
-  bool IsOpen() const { return db.Get() != nullptr; }
+  bool IsOpen() const { return table != nullptr; }
 
   void ReleaseLock() {
-    if (lockedId != 0) locks.UnlockRecord(lockedId);
+    if (lockedId != 0) table->UnlockRecord(lockedId);
     lockedId = 0;
   }
 
   void EndStretch() {
     if (!inStretch) return;
-    // A read-only transaction: ending it only lets the shared lock go.
-    if (table) table->Rollback();
+    if (table) table->EndRead();
     inStretch = false;
     std::erase(stretches, this);
   }
@@ -120,9 +102,6 @@ struct DataFile::Impl {
     if (inTransaction && table) table->Rollback();
     inTransaction = false;
     table.reset();
-    db.Close();
-    locks.Close();
-    hold.Release();
     path.clear();
     fileSpec = {};
     position = {};
@@ -172,14 +151,14 @@ struct DataFile::Impl {
                    std::string& keyOut, std::string& record) {
     const RecordId id = found.id;
     if (lock == RecordLock::Test) {
-      if (RmStatus st = locks.TestRecord(id); !Ok(st)) {
+      if (RmStatus st = table->TestRecord(id); !Ok(st)) {
         EndStretch();  // as below
         // The waiting caller may name the record; it does not become current.
         keyOut = keycodec::Extract(fileSpec.keys[static_cast<std::size_t>(key)], found.data);
         return st;
       }
     } else if (lock == RecordLock::Single) {
-      if (RmStatus st = locks.LockRecord(id); !Ok(st)) {
+      if (RmStatus st = table->LockRecord(id); !Ok(st)) {
         // The holder may be waiting to commit its change: it must not wait on this handle
         // while the caller waits for the lock.
         EndStretch();
@@ -187,7 +166,7 @@ struct DataFile::Impl {
       }
       // Read again under the lock: whoever changed it in between held the lock meanwhile.
       if (RmStatus st = table->Find(key, Seek::ById, {}, id, found); !Ok(st)) {
-        locks.UnlockRecord(id);
+        table->UnlockRecord(id);
         return st == RmStatus::EndOfFile ? whenGone : st;
       }
       lockedId = id;
@@ -223,11 +202,11 @@ struct DataFile::Impl {
     const RecordId id = position.id;
     const bool heldBefore = lockedId == id;
     if (!heldBefore) {
-      if (RmStatus st = locks.LockRecord(id); !Ok(st)) return st;
+      if (RmStatus st = table->LockRecord(id); !Ok(st)) return st;
     }
     RmStatus st = write(id);
     if (!heldBefore)
-      locks.UnlockRecord(id);
+      table->UnlockRecord(id);
     else if (Ok(st))
       ReleaseLock();
     return st;
@@ -243,51 +222,20 @@ DataFile& DataFile::operator=(DataFile&&) noexcept = default;
 
 RmStatus DataFile::Create(const std::string& hostPath, const FileSpec& fileSpec) {
   if (RmStatus st = keycodec::Validate(fileSpec); !Ok(st)) return st;
-  int fd = ::open(hostPath.c_str(), O_CREAT | O_EXCL | O_RDWR | O_CLOEXEC, 0666);
-  if (fd < 0) {
-    if (errno == EEXIST) return RmStatus::FileExists;
-    if (errno == EACCES || errno == EROFS || errno == EPERM) return RmStatus::AccessDenied;
-    return RmStatus::CreateError;
-  }
-  ::close(fd);
-  sqlite::Db db;
-  RmStatus st = RmStatus::CreateError;
-  if (db.Open(hostPath) == SQLITE_OK && ApplyStorageSettings(db.Get()) == SQLITE_OK)
-    st = catalogue::Write(db, fileSpec);
-  db.Close();
-  if (!Ok(st)) RemoveFileAndJournal(hostPath);
-  return st;
+  return CreateStorage(hostPath, fileSpec);
 }
 
 RmStatus DataFile::Open(const std::string& hostPath, OpenMode mode) {
   if (!impl_) impl_ = std::make_unique<Impl>();
   Impl& f = *impl_;
   if (f.IsOpen()) f.Reset();  // what Close does, which cannot fail on an open file
-  RmStatus st = f.locks.Open(hostPath, mode == OpenMode::Exclusive);
-  if (Ok(st)) st = catalogue::CheckHeader(f.locks.Descriptor());
-  if (Ok(st)) {
-    int rc = f.db.Open(hostPath);
-    if (rc == SQLITE_OK)
-      rc = mode == OpenMode::ReadOnly ? ApplyReadOnlySettings(f.db.Get())
-                                      : ApplyStorageSettings(f.db.Get());
-    st = sqlite::ToStatus(rc);
-  }
-  if (Ok(st)) st = catalogue::Read(f.db, f.locks.Descriptor(), f.fileSpec);
-  if (!Ok(st)) {
+  if (RmStatus st = OpenStorage(hostPath, mode, f.table); !Ok(st)) {
     f.Reset();
     return st;
   }
+  f.fileSpec = f.table->Spec();
   f.path = hostPath;
   f.mode = mode;
-  f.table.emplace(f.db.Get(), f.fileSpec);
-  // A program killed while it began a change can leave a journal that never became hot; the
-  // read above has rolled back any hot one. With nobody else holding the file, what is left is
-  // stale and would otherwise stay beside the file for good.
-  const std::string journal = hostPath + "-journal";
-  if (!FileHold::IsHeld(hostPath) && ::access(journal.c_str(), F_OK) == 0)
-    ::unlink(journal.c_str());
-  // DosFs probes a hold with a brief exclusive lock of its own; try again past one.
-  for (int attempt = 0; attempt < 3 && !f.hold.Held(); ++attempt) f.hold = FileHold(hostPath);
   return RmStatus::Success;
 }
 

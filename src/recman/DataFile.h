@@ -100,6 +100,11 @@ class DataFile {
   DataFile(const DataFile&) = delete;
   DataFile& operator=(const DataFile&) = delete;
 
+  // Where a data file is, for Create and Open: a locator as DosFs::ToDataFile gives it
+  // (platform/DataLocator.h): a host path, kept as a SQLite file, or a database locator, kept as
+  // a table of a PostgreSQL database (recman/PgStorage.h); every operation, status, key order,
+  // lock and transaction is the same on both. 20 when the database cannot be reached.
+  //
   // Creates an empty data file at a host path. 59 when the file exists; 26-29 and 45 for key
   // definitions that do not fit the record; 25 or 46 when it cannot be written.
   static RmStatus Create(const std::string& hostPath, const FileSpec& fileSpec);
@@ -109,7 +114,7 @@ class DataFile {
   RmStatus Open(const std::string& hostPath, OpenMode mode = OpenMode::Normal);
   RmStatus Close();  // 3 when not open
   bool IsOpen() const;
-  const std::string& Path() const;  // host path as opened; empty when closed
+  const std::string& Path() const;  // locator as opened; empty when closed
 
   RmStatus Stat(FileStat& out) const;
   RmStatus RecordCount(std::uint64_t& count) const;

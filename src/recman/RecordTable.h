@@ -1,6 +1,6 @@
 #pragma once
-// The SQL side of an open data file: prepared statements over the record table, one set per
-// key, made when first needed. Keys here are in their encoded (comparable) form.
+// The SQL side of an open SQLite data file: prepared statements over the record table, one set
+// per key, made when first needed. Keys here are in their encoded (comparable) form.
 
 #include <array>
 #include <cstdint>
@@ -11,32 +11,9 @@
 #include "recman/KeySpec.h"
 #include "recman/Sqlite.h"
 #include "recman/Status.h"
+#include "recman/Storage.h"
 
 namespace upfold {
-
-enum class Seek {
-  Equal,
-  GreaterOrEqual,
-  Greater,
-  LessOrEqual,
-  Less,
-  First,
-  Last,
-  NextDuplicate,      // same key, higher id
-  PreviousDuplicate,  // same key, lower id
-  ById,
-  // Bulk reading: every record in (key, id) order from the seek on, read row by row.
-  ScanFirst,
-  ScanDuplicates,  // same key, higher id
-  ScanGreater,
-  kCount
-};
-
-struct FoundRecord {
-  std::int64_t id = 0;
-  std::string data;
-  std::string key;  // encoded key of the key searched on
-};
 
 class RecordTable {
  public:

@@ -15,7 +15,9 @@ enum class [[nodiscard]] RmStatus : int{
     // Update/Delete with no current record, Get Next/Previous with no position
     InvalidPositioning = 8,
     EndOfFile = 9,  // nothing further along the key path
-    InvalidFileName = 11, FileNotFound = 12, DiskFull = 18, KeyBufferTooShort = 21,
+    InvalidFileName = 11, FileNotFound = 12, DiskFull = 18,
+    RecordManagerInactive = 20,  // the database server of a database drive cannot be reached
+    KeyBufferTooShort = 21,
     DataBufferTooShort = 22,  // a record buffer shorter than the file's record length
     InvalidRecordBufferSize = 24, CreateError = 25, InvalidKeyCount = 26, InvalidKeyPosition = 27,
     InvalidRecordLength = 28, InvalidKeyLength = 29,

@@ -2,13 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "data/FixedText.h"
 #include "data/TableFixture.h"
+#include "support/DriveMapping.h"
 
 namespace upfold::test {
 namespace {
@@ -520,6 +523,62 @@ TEST_F(TableTest, CalculatedFieldsAreFilledForEveryRecordPresented) {
   EXPECT_EQ(t.AsString("Label"), "B-1-");
   t.Close();
   EXPECT_THROW(t.AsString("Label"), TableError);
+}
+
+}  // namespace
+}  // namespace upfold::test
+
+namespace upfold::test {
+namespace {
+
+// A database drive holds data files as a folder does: a table named by a DOS path on it, in any
+// case, reaches the file that was made under that path, and two workstations' tables on it meet
+// each other's locks.
+TEST_F(TableTest, TablesOnADatabaseDriveWorkAsInAFolder) {
+  const char* uri = std::getenv("UPFOLD_TEST_DATABASE");
+  if (uri == nullptr) GTEST_SKIP() << "no test database: UPFOLD_TEST_DATABASE is not set";
+  MapDrive(registry, "M:", uri);
+  DosFs dos(&registry);
+  const std::string folder = "M:\\T" + std::to_string(std::random_device()()) + "\\Data";
+  const std::optional<std::string> locator = dos.ToDataFile(folder + "\\Trin01.rme");
+  ASSERT_TRUE(locator.has_value());
+  ASSERT_EQ(DataFile::Create(*locator, *FileSpecFor("RemBatch")), RmStatus::Success);
+  {
+    DataFile file;
+    ASSERT_EQ(file.Open(*locator), RmStatus::Success);
+    for (std::string record : Transactions()) ASSERT_EQ(file.Insert(record), RmStatus::Success);
+  }
+  EXPECT_FALSE(dos.FileExists(folder + "\\Trin01.rme")) << "no plain file on a database drive";
+
+  Table mine(dos, "RemoteTB");
+  mine.SetTableName(folder + "\\TRIN01.RME;RES:RemBatch");
+  mine.SetIndexName("1");
+  mine.Open();
+  EXPECT_EQ(mine.RecordCount(), 4u);
+  EXPECT_EQ(Walk(mine, true), "2413");  // A/2, A/4, then B/1 and B/3 in insertion order
+  mine.Last();
+  EXPECT_EQ(Walk(mine, false), "3142");
+
+  Table theirs(dos, "RemoteTB");
+  theirs.SetTableName(folder + "\\trin01.rme;RES:RemBatch");
+  theirs.SetIndexName("1");
+  theirs.Open();  // on the record mine is on
+  mine.Edit();
+  mine.SetAsString("HNDR", "R");
+  EXPECT_THROW(theirs.Edit(), TableError);
+  mine.Post();
+  theirs.Edit();
+  EXPECT_EQ(theirs.AsString("HNDR"), "R");
+  theirs.Cancel();
+
+  Table missing(dos, "RemoteTB");
+  missing.SetTableName(folder + "\\TRIN02.RME;RES:RemBatch");
+  try {
+    missing.Open();
+    ADD_FAILURE() << "a file that was never made opened";
+  } catch (const TableError& error) {
+    EXPECT_STREQ(error.what(), "Btrieve error 12: The MicroKernel cannot find the specified file");
+  }
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <nlohmann/json.hpp>
@@ -154,6 +155,50 @@ TEST_F(MfrecTest, StatShowsLengthCountAndKeys) {
   EXPECT_EQ(again.status, 1);
   EXPECT_NE(again.err.find("Btrieve status 59"), std::string::npos) << again.err;
   EXPECT_EQ(Lines(Run({"stat", file}).out)[1], "records 2");
+}
+
+// DOS paths reach data files through the registry's drive letters: a folder drive, a database
+// drive (when the test run has its database) and a drive that is not mapped.
+TEST_F(MfrecTest, DosPathsAreResolvedThroughTheRegistrysDrives) {
+  std::filesystem::create_directories(dir / "c/MFW/DATA");
+  std::string registry =
+      "Windows Registry Editor Version 5.00\r\n\r\n"
+      "[HKEY_LOCAL_MACHINE\\System\\CurrentControlSet\\Control\\Session Manager\\DOS Devices]\r\n"
+      "\"C:\"=\"" +
+      dir / "c" + "\"\r\n";
+  const char* database = std::getenv("UPFOLD_TEST_DATABASE");
+  if (database != nullptr) registry += "\"M:\"=\"" + std::string(database) + "\"\r\n";
+  ::setenv("MARROWFIELD_REGISTRY", dir.Write("registry.reg", registry).c_str(), 1);
+
+  std::vector<std::string> files = {"c:\\mfw\\data\\YCase.lf"};
+  if (database != nullptr)
+    files.push_back("M:\\T" + std::to_string(::getpid()) + "\\DATA\\YCase.lf");
+  for (const std::string& file : files) {
+    SCOPED_TRACE(file);
+    ASSERT_EQ(Run({"create", file, "YCase"}).status, 0);
+    ASSERT_EQ(
+        Run({"load", file, "YCase"}, "{\"Client Code\": \"SMITH\"}\n{\"Client Code\": \"ADAMS\"}\n")
+            .status,
+        0);
+    std::string other = file;  // the same file in another case
+    for (char& c : other) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    const Result dump = Run({"dump", other, "YCase", "--key", "1"});
+    ASSERT_EQ(dump.status, 0) << dump.err;
+    const std::vector<std::string> lines = Lines(dump.out);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(json::parse(lines[0])["Client Code"], "ADAMS  ");
+    EXPECT_EQ(json::parse(lines[1])["AutoIncrement"], 1);
+    EXPECT_EQ(Lines(Run({"stat", file}).out)[1], "records 2");
+    const Result again = Run({"create", other, "YCase"});
+    EXPECT_EQ(again.status, 1);
+    EXPECT_NE(again.err.find("Btrieve status 59"), std::string::npos) << again.err;
+  }
+  EXPECT_TRUE(std::filesystem::exists(dir / "c/MFW/DATA/YCase.lf"));
+
+  const Result unmapped = Run({"stat", "Q:\\x.lf"});
+  EXPECT_EQ(unmapped.status, 1);
+  EXPECT_EQ(unmapped.err, "mfrec: the drive of Q:\\x.lf is not mapped in the registry\n");
+  ::unsetenv("MARROWFIELD_REGISTRY");
 }
 
 TEST_F(MfrecTest, BadInputIsRefusedWithLineAndField) {

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "platform/DataLocator.h"
 #include "platform/FileHold.h"
 #include "platform/Registry.h"
 #include "support/TempDir.h"
@@ -374,6 +375,74 @@ TEST_F(DosFsTest, MoveToAnotherFileSystemCopiesAndRemoves) {
   EXPECT_TRUE(moved) << moved.message;
   EXPECT_EQ(content, "batch");
   EXPECT_FALSE(fs::exists(batch));
+}
+
+}  // namespace
+}  // namespace upfold
+
+namespace upfold {
+namespace {
+
+// M: is a database drive: its data files are tables of a database, and it keeps no plain files.
+TEST(DosFsDatabaseDrive, DataFilesBecomeLocatorsAndPlainFilesFailWithoutTouchingAFolder) {
+  TempDir dir;
+  test::TempDir cwd;
+  Registry reg(dir / "registry.reg");
+  const std::string uri = "postgresql:///office?host=/run/postgresql";
+  reg.WriteString(Hive::LocalMachine, kDosDevices, "C:", dir.Path());
+  reg.WriteString(Hive::LocalMachine, kDosDevices, "m:", uri);
+  reg.WriteString(Hive::LocalMachine, kDosDevices, "N:", "POSTGRES://server/books");
+  dir.Write("Local.txt", "plain");
+  const fs::path before = fs::current_path();
+  fs::current_path(cwd.Path());  // where a URI taken for a relative host path would land
+  DosFs dos(&reg);
+
+  EXPECT_TRUE(dos.IsDatabaseDrive('M'));
+  EXPECT_TRUE(dos.IsDatabaseDrive('n'));
+  EXPECT_FALSE(dos.IsDatabaseDrive('C'));
+  EXPECT_EQ(dos.Drives(), std::vector<char>{'C'});
+  EXPECT_FALSE(dos.DriveReady('M'));
+
+  // The DOS path on the drive, folded, with "." and ".." applied; host paths elsewhere.
+  const struct {
+    const char* dos;
+    std::optional<std::string> locator;
+  } cases[] = {
+      {"m:\\mfw\\Data\\YCase.lf", uri + "|\\MFW\\DATA\\YCASE.LF"},
+      {"M:/MFW/old/../DATA/./trin01.s", uri + "|\\MFW\\DATA\\TRIN01.S"},
+      {"N:\\x\xe9.lf", std::string("POSTGRES://server/books|\\X\xc3\x89.LF")},  // é as UTF-8
+      {"M:\\", std::nullopt},
+      {"C:\\Local.txt", dir / "Local.txt"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(dos.ToDataFile(c.dos), c.locator) << c.dos;
+  const std::optional<DatabaseLocator> parsed = ParseDatabaseLocator(uri + "|\\MFW\\A.LF");
+  EXPECT_EQ(parsed.value_or(DatabaseLocator{}).uri, uri);
+  EXPECT_EQ(parsed.value_or(DatabaseLocator{}).path, "\\MFW\\A.LF");
+  EXPECT_FALSE(ParseDatabaseLocator(dir / "Local.txt").has_value());
+
+  // Nothing plain is there, and nothing plain can be put there.
+  EXPECT_EQ(dos.ToHost("M:\\MFW\\Remids"), std::nullopt);
+  EXPECT_FALSE(dos.Exists("M:\\MFW"));
+  EXPECT_FALSE(dos.FileExists("M:\\MFW\\Remids"));
+  EXPECT_TRUE(dos.List("M:\\MFW\\*.*").empty());
+  EXPECT_FALSE(dos.SetCurrentDirectory("M:\\"));
+  std::string bytes;
+  const FsResult results[] = {
+      dos.ReplaceFile("M:\\MFW\\Remids", "AB\r\n"),
+      dos.ReadFile("M:\\MFW\\Remids", bytes),
+      dos.CreateDirectory("M:\\MFW"),
+      dos.DeleteFile("M:\\MFW\\Remids"),
+      dos.CopyFile("C:\\Local.txt", "M:\\Local.txt", true),
+      dos.CopyFile("M:\\Local.txt", "C:\\Copy.txt", true),
+      dos.MoveFile("C:\\Local.txt", "M:\\Local.txt"),
+  };
+  for (std::size_t i = 0; i < std::size(results); ++i) {
+    EXPECT_FALSE(results[i].ok) << i;
+    EXPECT_EQ(results[i].message, fsmsg::kDatabaseDrive) << i;
+  }
+  EXPECT_TRUE(fs::exists(dir / "Local.txt"));
+  EXPECT_TRUE(fs::is_empty(cwd.Path())) << "a folder was made under the URI's name";
+  fs::current_path(before);
 }
 
 }  // namespace

@@ -12,9 +12,11 @@
 namespace upfold::test {
 namespace {
 
-class BulkWorkTest : public ::testing::Test {
+class BulkWorkTest : public StoreTest {
  protected:
   void SetUp() override {
+    StoreTest::SetUp();
+    if (IsSkipped()) return;
     ASSERT_EQ(DataFile::Create(path_, SampleSpec()), RmStatus::Success);
     ASSERT_EQ(file_.Open(path_), RmStatus::Success);
   }
@@ -54,12 +56,11 @@ class BulkWorkTest : public ::testing::Test {
     return all;
   }
 
-  TempDir dir_;
-  std::string path_ = dir_ / "bulk.dat";
+  std::string path_ = home_ / "bulk.dat";
   DataFile file_;
 };
 
-TEST_F(BulkWorkTest, RunsReadWhatGetNextReadsWhateverTheirLength) {
+TEST_P(BulkWorkTest, RunsReadWhatGetNextReadsWhateverTheirLength) {
   Fill(23);
   for (int key : {0, 1, 5}) {
     const std::vector<std::string> expected = OneByOne(key);
@@ -71,7 +72,7 @@ TEST_F(BulkWorkTest, RunsReadWhatGetNextReadsWhateverTheirLength) {
   }
 }
 
-TEST_F(BulkWorkTest, ARunLeavesItsLastRecordCurrentForEveryOtherCall) {
+TEST_P(BulkWorkTest, ARunLeavesItsLastRecordCurrentForEveryOtherCall) {
   Fill(12);
   const std::vector<std::string> byName = OneByOne(1);
   std::vector<std::string> run;
@@ -94,7 +95,7 @@ TEST_F(BulkWorkTest, ARunLeavesItsLastRecordCurrentForEveryOtherCall) {
   EXPECT_EQ(NameOf(OneByOne(1).back()), "LAST  ");
 }
 
-TEST_F(BulkWorkTest, RefusedRunsGiveTheirStatusAndLeaveThePosition) {
+TEST_P(BulkWorkTest, RefusedRunsGiveTheirStatusAndLeaveThePosition) {
   std::vector<std::string> run{"kept"};
   DataFile closed;
   EXPECT_EQ(closed.GetMany(GetOp::First, 0, 5, run), RmStatus::FileNotOpen);
@@ -111,7 +112,7 @@ TEST_F(BulkWorkTest, RefusedRunsGiveTheirStatusAndLeaveThePosition) {
   EXPECT_EQ(file_.CurrentRecord(), 3) << "the end leaves the last record current";
 }
 
-TEST_F(BulkWorkTest, RunsOfHeldReadsKeepWritersOutOnlyUntilTheStretchEnds) {
+TEST_P(BulkWorkTest, RunsOfHeldReadsKeepWritersOutOnlyUntilTheStretchEnds) {
   Fill(6);
   DataFile other;
   ASSERT_EQ(other.Open(path_), RmStatus::Success);
@@ -128,7 +129,7 @@ TEST_F(BulkWorkTest, RunsOfHeldReadsKeepWritersOutOnlyUntilTheStretchEnds) {
   EXPECT_EQ(rest, 5u);
 }
 
-TEST_F(BulkWorkTest, InsertsInATransactionAreNumberedAsOneByOne) {
+TEST_P(BulkWorkTest, InsertsInATransactionAreNumberedAsOneByOne) {
   Fill(2);  // numbers 1 and 2, committed
   ASSERT_EQ(file_.BeginTransaction(), RmStatus::Success);
   std::vector<std::uint32_t> numbers;
@@ -159,6 +160,8 @@ TEST_F(BulkWorkTest, InsertsInATransactionAreNumberedAsOneByOne) {
   EXPECT_EQ(numbers.back(), 13u);
   EXPECT_EQ(numbers[numbers.size() - 2], 13u) << "the aborted number is free again";
 }
+
+INSTANTIATE_TEST_SUITE_P(Stores, BulkWorkTest, StoreValues, BackendName);
 
 }  // namespace
 }  // namespace upfold::test

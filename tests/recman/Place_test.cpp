@@ -9,9 +9,11 @@
 namespace upfold::test {
 namespace {
 
-class PlaceTest : public ::testing::Test {
+class PlaceTest : public StoreTest {
  protected:
   void SetUp() override {
+    StoreTest::SetUp();
+    if (IsSkipped()) return;
     ASSERT_EQ(DataFile::Create(path_, SampleSpec()), RmStatus::Success);
     ASSERT_EQ(file_.Open(path_), RmStatus::Success);
     // Key 1 (case-insensitive, duplicates in insertion order): brown(4) Jones(2) smith(1)
@@ -22,12 +24,11 @@ class PlaceTest : public ::testing::Test {
     }
   }
 
-  TempDir dir_;
-  std::string path_ = dir_ / "sample.dat";
+  std::string path_ = home_ / "sample.dat";
   DataFile file_;
 };
 
-TEST_F(PlaceTest, EachPlaceFromEitherEndAndTheWayOnFromIt) {
+TEST_P(PlaceTest, EachPlaceFromEitherEndAndTheWayOnFromIt) {
   const std::uint32_t order[] = {4, 2, 1, 3, 5};
   std::string key;
   std::string record;
@@ -57,7 +58,7 @@ TEST_F(PlaceTest, EachPlaceFromEitherEndAndTheWayOnFromIt) {
   EXPECT_EQ(file_.GetByPlace(9, 0, false, key, record), RmStatus::InvalidKeyNumber);
 }
 
-TEST_F(PlaceTest, NoPlaceWithoutACurrentRecord) {
+TEST_P(PlaceTest, NoPlaceWithoutACurrentRecord) {
   DataFile other;
   ASSERT_EQ(other.Open(path_), RmStatus::Success);
   std::uint64_t place = 0;
@@ -70,6 +71,8 @@ TEST_F(PlaceTest, NoPlaceWithoutACurrentRecord) {
   ASSERT_EQ(file_.Delete(), RmStatus::Success);
   EXPECT_EQ(other.PlaceOfCurrent(1, place), RmStatus::InvalidPositioning);
 }
+
+INSTANTIATE_TEST_SUITE_P(Stores, PlaceTest, StoreValues, BackendName);
 
 }  // namespace
 }  // namespace upfold::test

@@ -1,19 +1,79 @@
 #pragma once
-// Shared by the record manager's tests: a small file layout with every key type, record
-// builders, and a forked helper process driven over pipes (no sleeps).
+// Shared by the record manager's tests: the two stores a test runs on, a small file layout
+// with every key type, record builders, and a forked helper process driven over pipes (no
+// sleeps).
 
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cstdint>
+#include <cstdlib>
 #include <functional>
+#include <ostream>
+#include <random>
 #include <string>
 
+#include "platform/DataLocator.h"
 #include "recman/DataFile.h"
+#include "support/TempDir.h"
 
 namespace upfold::test {
+
+// The stores of the record manager: a SQLite file per data file, or a table of a PostgreSQL
+// database (the throwaway cluster that CTest starts, named by UPFOLD_TEST_DATABASE).
+enum class Backend { Sqlite, Postgres };
+
+inline std::string BackendName(const ::testing::TestParamInfo<Backend>& info) {
+  return info.param == Backend::Sqlite ? "Sqlite" : "Postgres";
+}
+inline void PrintTo(Backend backend, std::ostream* out) {
+  *out << (backend == Backend::Sqlite ? "SQLite" : "PostgreSQL");
+}
+
+// Where a test keeps its data files: a temporary folder, or a folder of its own in the test
+// database (a DOS path prefix no other test uses, so that tests may run side by side).
+class FileHome {
+ public:
+  explicit FileHome(Backend backend) : backend_(backend) {
+    if (const char* uri = std::getenv("UPFOLD_TEST_DATABASE"); uri != nullptr) uri_ = uri;
+    std::random_device random;
+    folder_ = "\\T" + std::to_string(random()) + "_" + std::to_string(::getpid()) + "\\";
+  }
+  // False when the test database is not there (the tests were not started by CTest).
+  bool Available() const { return backend_ == Backend::Sqlite || !uri_.empty(); }
+  // The locator of a data file named `name`.
+  std::string operator/(const std::string& name) const {
+    if (backend_ == Backend::Sqlite) return dir_ / name;
+    std::string path = folder_ + name;
+    for (char& c : path) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return FormatLocator({uri_, path});
+  }
+  Backend Kind() const { return backend_; }
+  const std::string& Uri() const { return uri_; }
+
+ private:
+  Backend backend_;
+  TempDir dir_;
+  std::string uri_;
+  std::string folder_;
+};
+
+// Each record manager test that runs on both stores: a fixture of this kind, SetUp skipping the
+// database run when there is no test database, and one instantiation:
+//   INSTANTIATE_TEST_SUITE_P(Stores, NameTest, StoreValues, BackendName);
+class StoreTest : public ::testing::TestWithParam<Backend> {
+ protected:
+  void SetUp() override {
+    if (!home_.Available()) GTEST_SKIP() << "no test database: UPFOLD_TEST_DATABASE is not set";
+  }
+  FileHome home_{GetParam()};
+};
+
+inline const auto StoreValues = ::testing::Values(Backend::Sqlite, Backend::Postgres);
 
 // Record of 21 bytes:
 //   0  AutoInc 4      key 0

@@ -1,6 +1,7 @@
 // Files that are missing, not ours, cut short or damaged give a status, never a crash.
 
 #include <gtest/gtest.h>
+#include <libpq-fe.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -148,6 +149,74 @@ TEST(DamagedFile, PermissionsAreHonoured) {
 TEST(DamagedFile, CreateInAMissingFolderFails) {
   TempDir dir;
   EXPECT_EQ(DataFile::Create(dir / "no/such/folder.dat", SampleSpec()), RmStatus::CreateError);
+}
+
+// The database store's catalogue or records changed behind its back give a status as a damaged
+// file does: another format, key definitions with a gap or that do not fit, a record of the
+// wrong length, a record table gone.
+TEST(DamagedFile, DamagedCatalogueOrRecordsOnADatabase) {
+  const FileHome home(Backend::Postgres);
+  if (!home.Available()) GTEST_SKIP() << "no test database: UPFOLD_TEST_DATABASE is not set";
+  PGconn* conn = PQconnectdb(home.Uri().c_str());
+  ASSERT_EQ(PQstatus(conn), CONNECTION_OK) << PQerrorMessage(conn);
+  const auto sql = [&](const std::string& text) {
+    PGresult* r = PQexec(conn, text.c_str());
+    const std::string value =
+        PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) > 0 ? PQgetvalue(r, 0, 0) : "";
+    EXPECT_TRUE(PQresultStatus(r) == PGRES_TUPLES_OK || PQresultStatus(r) == PGRES_COMMAND_OK)
+        << text << ": " << PQerrorMessage(conn);
+    PQclear(r);
+    return value;
+  };
+
+  struct Case {
+    const char* what;
+    const char* change;  // $F: the file's id, $T: its record table
+    RmStatus open;
+    RmStatus read;  // the first record by key 0, when the open succeeds
+  };
+  const Case cases[] = {
+      {"another format version", "UPDATE rm_file SET format_version = 2 WHERE file_id = $F",
+       RmStatus::NotADataFile, RmStatus::Success},
+      {"a key missing in the middle", "DELETE FROM rm_key WHERE file_id = $F AND key_no = 2",
+       RmStatus::IoError, RmStatus::Success},
+      {"a segment past the record",
+       "UPDATE rm_key SET \"offset\" = 30 WHERE file_id = $F AND key_no = 1", RmStatus::IoError,
+       RmStatus::Success},
+      {"no record length", "UPDATE rm_file SET record_length = 0 WHERE file_id = $F",
+       RmStatus::IoError, RmStatus::Success},
+      {"a record cut short", "UPDATE $T SET data = 'short'::bytea", RmStatus::Success,
+       RmStatus::IoError},
+      {"the record table gone", "DROP TABLE $T", RmStatus::Success, RmStatus::IoError},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    const std::string name = "DAMAGED" + std::to_string(++n) + ".DAT";
+    const std::string locator = home / name;
+    ASSERT_EQ(DataFile::Create(locator, SampleSpec()), RmStatus::Success) << c.what;
+    {
+      DataFile file;
+      ASSERT_EQ(file.Open(locator), RmStatus::Success) << c.what;
+      std::string record = Sample{.code = "A1"}.Record();
+      ASSERT_EQ(file.Insert(record), RmStatus::Success) << c.what;
+    }
+    const std::string path = ParseDatabaseLocator(locator).value().path;
+    const std::string id = sql("SELECT file_id FROM rm_file WHERE path = '" + path + "'");
+    std::string change = c.change;
+    for (std::size_t at; (at = change.find("$F")) != std::string::npos;) change.replace(at, 2, id);
+    for (std::size_t at; (at = change.find("$T")) != std::string::npos;)
+      change.replace(at, 2, "rm_record_" + id);
+    sql(change);
+
+    DataFile file;
+    EXPECT_EQ(file.Open(locator), c.open) << c.what;
+    EXPECT_EQ(file.IsOpen(), c.open == RmStatus::Success) << c.what;
+    if (c.open != RmStatus::Success) continue;
+    std::string key;
+    std::string record;
+    EXPECT_EQ(file.GetFirst(0, key, record), c.read) << c.what;
+  }
+  PQfinish(conn);
 }
 
 }  // namespace

@@ -11,9 +11,11 @@
 namespace upfold::test {
 namespace {
 
-class DataFileTest : public ::testing::Test {
+class DataFileTest : public StoreTest {
  protected:
   void SetUp() override {
+    StoreTest::SetUp();
+    if (IsSkipped()) return;
     ASSERT_EQ(DataFile::Create(path_, SampleSpec()), RmStatus::Success);
     ASSERT_EQ(file_.Open(path_), RmStatus::Success);
   }
@@ -38,12 +40,11 @@ class DataFileTest : public ::testing::Test {
     return ids;
   }
 
-  TempDir dir_;
-  std::string path_ = dir_ / "sample.dat";
+  std::string path_ = home_ / "sample.dat";
   DataFile file_;
 };
 
-TEST_F(DataFileTest, CreateStoresDefinitionsAndRefusesAnExistingFile) {
+TEST_P(DataFileTest, CreateStoresDefinitionsAndRefusesAnExistingFile) {
   FileStat stat;
   ASSERT_EQ(file_.Stat(stat), RmStatus::Success);
   EXPECT_EQ(stat.fileSpec, SampleSpec());
@@ -62,10 +63,13 @@ TEST_F(DataFileTest, CreateStoresDefinitionsAndRefusesAnExistingFile) {
   EXPECT_EQ(stat.recordCount, 2u) << "the existing file was touched";
 }
 
-TEST_F(DataFileTest, CopyOfAnEmptyFileIsATemplateWithTheSameKeys) {
+TEST_P(DataFileTest, CopyOfAnEmptyFileIsATemplateWithTheSameKeys) {
+  if (GetParam() != Backend::Sqlite) GTEST_SKIP() << "templates are copied as files";
   ASSERT_EQ(file_.Close(), RmStatus::Success);
-  std::string copy = dir_ / "copy.dat";
-  std::filesystem::copy_file(path_, copy);
+  TempDir dir;
+  std::filesystem::copy_file(path_, dir / "template.dat");
+  std::string copy = dir / "copy.dat";
+  std::filesystem::copy_file(dir / "template.dat", copy);
   DataFile fromTemplate;
   ASSERT_EQ(fromTemplate.Open(copy), RmStatus::Success);
   EXPECT_EQ(fromTemplate.Definition(), SampleSpec());
@@ -74,7 +78,9 @@ TEST_F(DataFileTest, CopyOfAnEmptyFileIsATemplateWithTheSameKeys) {
   EXPECT_EQ(AutoIncOf(record), 1u);
 }
 
-TEST(DataFileCreate, RefusesDefinitionsThatDoNotFitAndLeavesNoFile) {
+using DataFileCreate = StoreTest;
+
+TEST_P(DataFileCreate, RefusesDefinitionsThatDoNotFitAndLeavesNoFile) {
   struct Case {
     const char* what;
     std::function<void(FileSpec&)> change;
@@ -104,18 +110,18 @@ TEST(DataFileCreate, RefusesDefinitionsThatDoNotFitAndLeavesNoFile) {
       {"unknown key type", [](FileSpec& s) { s.keys[1].segments[0].type = KeyType{2}; },
        RmStatus::InvalidKeyFlags},
   };
-  TempDir dir;
   for (const Case& c : cases) {
     FileSpec fileSpec = SampleSpec();
     c.change(fileSpec);
-    std::string path = dir / "bad.dat";
+    std::string path = home_ / "bad.dat";
     EXPECT_EQ(DataFile::Create(path, fileSpec), c.expected) << c.what;
-    EXPECT_FALSE(std::filesystem::exists(path)) << c.what;
+    DataFile file;
+    EXPECT_EQ(file.Open(path), RmStatus::FileNotFound) << c.what;
   }
   FileSpec longKey;
   longKey.recordLength = 300;
   longKey.keys = {{{{0, 256, KeyType::String, false}}, false}};
-  EXPECT_EQ(DataFile::Create(dir / "long.dat", longKey), RmStatus::InvalidKeyLength);
+  EXPECT_EQ(DataFile::Create(home_ / "long.dat", longKey), RmStatus::InvalidKeyLength);
 }
 
 // Names on the case-insensitive key with duplicates, inserted in this order.
@@ -123,12 +129,13 @@ class GetTest : public DataFileTest {
  protected:
   void SetUp() override {
     DataFileTest::SetUp();
+    if (IsSkipped()) return;
     for (const char* name : {"smith", "Jones", "SMITH", "brown", "Smith"})
       Insert({.name = name, .code = std::string(1, name[0]) + name[1]});
   }
 };
 
-TEST_F(GetTest, EachGetFindsTheRecordOfTheKeyOrder) {
+TEST_P(GetTest, EachGetFindsTheRecordOfTheKeyOrder) {
   // Key 1 order: brown(4) Jones(2) smith(1) SMITH(3) Smith(5).
   struct Case {
     GetOp op;
@@ -166,7 +173,7 @@ TEST_F(GetTest, EachGetFindsTheRecordOfTheKeyOrder) {
   }
 }
 
-TEST_F(GetTest, NextAndPreviousWalkDuplicatesInInsertionOrder) {
+TEST_P(GetTest, NextAndPreviousWalkDuplicatesInInsertionOrder) {
   EXPECT_EQ(Walk(1, true), (std::vector<std::uint32_t>{4, 2, 1, 3, 5}));
   EXPECT_EQ(Walk(1, false), (std::vector<std::uint32_t>{5, 3, 1, 2, 4}));
   EXPECT_EQ(Walk(0, true), (std::vector<std::uint32_t>{1, 2, 3, 4, 5}));
@@ -183,7 +190,7 @@ TEST_F(GetTest, NextAndPreviousWalkDuplicatesInInsertionOrder) {
   EXPECT_EQ(AutoIncOf(record), 2u);
 }
 
-TEST_F(GetTest, EndOfFileAndFailedLookupsKeepThePosition) {
+TEST_P(GetTest, EndOfFileAndFailedLookupsKeepThePosition) {
   std::string key;
   std::string record;
   ASSERT_EQ(file_.GetLast(1, key, record), RmStatus::Success);
@@ -194,7 +201,7 @@ TEST_F(GetTest, EndOfFileAndFailedLookupsKeepThePosition) {
   EXPECT_EQ(AutoIncOf(record), 3u);
 }
 
-TEST_F(GetTest, NextOnAnotherKeyGoesOnFromTheCurrentRecord) {
+TEST_P(GetTest, NextOnAnotherKeyGoesOnFromTheCurrentRecord) {
   std::string key = "JONES ";
   std::string record;
   ASSERT_EQ(file_.GetEqual(1, key, record), RmStatus::Success);  // record 2
@@ -205,7 +212,7 @@ TEST_F(GetTest, NextOnAnotherKeyGoesOnFromTheCurrentRecord) {
   EXPECT_EQ(AutoIncOf(record), 4u);
 }
 
-TEST_F(GetTest, NextWithoutAPositionAndBadKeyNumbersAreRefused) {
+TEST_P(GetTest, NextWithoutAPositionAndBadKeyNumbersAreRefused) {
   ASSERT_EQ(file_.Open(path_), RmStatus::Success);  // a fresh handle has no position
   std::string key;
   std::string record;
@@ -216,7 +223,7 @@ TEST_F(GetTest, NextWithoutAPositionAndBadKeyNumbersAreRefused) {
   EXPECT_EQ(file_.Get(GetOp::First, 1, key, record, 21), RmStatus::Success);
 }
 
-TEST_F(DataFileTest, NumbersPackedDecimalsAndDatesSortByValue) {
+TEST_P(DataFileTest, NumbersPackedDecimalsAndDatesSortByValue) {
   const int numbers[] = {5, -3, 300, -300, 0};
   const long long amounts[] = {150, -2, 0, -150, 7};
   const std::string dates[] = {Date(2024, 1, 31), Date(1999, 12, 31), Date(2024, 2, 1),
@@ -238,7 +245,7 @@ TEST_F(DataFileTest, NumbersPackedDecimalsAndDatesSortByValue) {
   EXPECT_EQ(AutoIncOf(record), 3u);
 }
 
-TEST_F(DataFileTest, AutoIncrementTakesTheHighestPlusOne) {
+TEST_P(DataFileTest, AutoIncrementTakesTheHighestPlusOne) {
   EXPECT_EQ(Insert({.code = "A1"}), 1u);
   EXPECT_EQ(Insert({.code = "A2"}), 2u);
   EXPECT_EQ(Insert({.autoInc = 70000, .code = "A3"}), 70000u);
@@ -251,14 +258,14 @@ TEST_F(DataFileTest, AutoIncrementTakesTheHighestPlusOne) {
   EXPECT_EQ(count, 4u);
 }
 
-TEST_F(DataFileTest, AutoIncrementRefusesWhenEveryNumberIsTaken) {
+TEST_P(DataFileTest, AutoIncrementRefusesWhenEveryNumberIsTaken) {
   Insert({.autoInc = 0xFFFFFFFF, .code = "A1"});
   std::string record = Sample{.code = "A2"}.Record();
   EXPECT_EQ(file_.Insert(record), RmStatus::OperationNotAllowed);
   EXPECT_EQ(AutoIncOf(record), 0u) << "a refused record is handed back unchanged";
 }
 
-TEST_F(DataFileTest, InsertRefusesADuplicateOfAUniqueKeyAndKeepsTheFile) {
+TEST_P(DataFileTest, InsertRefusesADuplicateOfAUniqueKeyAndKeepsTheFile) {
   Insert({.number = 7, .code = "ZZ"});
   std::string record = Sample{.number = 7, .code = "ZZ"}.Record();
   EXPECT_EQ(file_.Insert(record), RmStatus::DuplicateKey);
@@ -268,7 +275,7 @@ TEST_F(DataFileTest, InsertRefusesADuplicateOfAUniqueKeyAndKeepsTheFile) {
   EXPECT_EQ(Insert({.number = 8, .code = "ZZ"}), 2u) << "a refused insert takes no number";
 }
 
-TEST_F(DataFileTest, RecordsOfTheWrongLengthAreRefused) {
+TEST_P(DataFileTest, RecordsOfTheWrongLengthAreRefused) {
   std::string shortRecord(20, ' ');
   std::string longRecord(22, ' ');
   EXPECT_EQ(file_.Insert(shortRecord), RmStatus::DataBufferTooShort);
@@ -278,7 +285,7 @@ TEST_F(DataFileTest, RecordsOfTheWrongLengthAreRefused) {
   EXPECT_EQ(file_.Update(longRecord), RmStatus::InvalidRecordLength);
 }
 
-TEST_F(GetTest, UpdateReplacesTheCurrentRecordAndMovesItInKeyOrder) {
+TEST_P(GetTest, UpdateReplacesTheCurrentRecordAndMovesItInKeyOrder) {
   std::string key = "JONES ";
   std::string record;
   ASSERT_EQ(file_.GetEqual(1, key, record), RmStatus::Success);
@@ -296,7 +303,7 @@ TEST_F(GetTest, UpdateReplacesTheCurrentRecordAndMovesItInKeyOrder) {
   EXPECT_EQ(record.substr(19, 2), "br");
 }
 
-TEST_F(GetTest, UpdateKeepsThePlaceForGetNext) {
+TEST_P(GetTest, UpdateKeepsThePlaceForGetNext) {
   std::string key = "JONES ";
   std::string record;
   ASSERT_EQ(file_.GetEqual(1, key, record), RmStatus::Success);
@@ -307,7 +314,7 @@ TEST_F(GetTest, UpdateKeepsThePlaceForGetNext) {
   EXPECT_EQ(AutoIncOf(record), 5u);
 }
 
-TEST_F(GetTest, DeleteRemovesTheCurrentRecordAndGetNextGoesOn) {
+TEST_P(GetTest, DeleteRemovesTheCurrentRecordAndGetNextGoesOn) {
   std::string key = "SMITH ";
   std::string record;
   ASSERT_EQ(file_.GetEqual(1, key, record), RmStatus::Success);  // record 1
@@ -322,7 +329,7 @@ TEST_F(GetTest, DeleteRemovesTheCurrentRecordAndGetNextGoesOn) {
   EXPECT_EQ(AutoIncOf(record), 3u);
 }
 
-TEST_F(DataFileTest, UpdateAndDeleteNeedACurrentRecord) {
+TEST_P(DataFileTest, UpdateAndDeleteNeedACurrentRecord) {
   Insert({.code = "A1"});
   ASSERT_EQ(file_.Close(), RmStatus::Success);
   ASSERT_EQ(file_.Open(path_), RmStatus::Success);
@@ -331,7 +338,7 @@ TEST_F(DataFileTest, UpdateAndDeleteNeedACurrentRecord) {
   EXPECT_EQ(file_.Delete(), RmStatus::InvalidPositioning);
 }
 
-TEST_F(DataFileTest, GetDirectFindsARecordByItsId) {
+TEST_P(DataFileTest, GetDirectFindsARecordByItsId) {
   Insert({.name = "one", .code = "A1"});
   RecordId id = file_.CurrentRecord();
   Insert({.name = "two", .code = "A2"});
@@ -344,7 +351,7 @@ TEST_F(DataFileTest, GetDirectFindsARecordByItsId) {
   EXPECT_EQ(file_.GetDirect(id + 100, 1, key, record), RmStatus::InvalidRecordAddress);
 }
 
-TEST_F(DataFileTest, ReadOnlyOpenRefusesWrites) {
+TEST_P(DataFileTest, ReadOnlyOpenRefusesWrites) {
   Insert({.code = "A1"});
   ASSERT_EQ(file_.Open(path_, OpenMode::ReadOnly), RmStatus::Success);
   std::string key;
@@ -354,6 +361,10 @@ TEST_F(DataFileTest, ReadOnlyOpenRefusesWrites) {
   EXPECT_EQ(file_.Delete(), RmStatus::AccessDenied);
   EXPECT_EQ(file_.Insert(record), RmStatus::AccessDenied);
 }
+
+INSTANTIATE_TEST_SUITE_P(Stores, DataFileTest, StoreValues, BackendName);
+INSTANTIATE_TEST_SUITE_P(Stores, GetTest, StoreValues, BackendName);
+INSTANTIATE_TEST_SUITE_P(Stores, DataFileCreate, StoreValues, BackendName);
 
 TEST(DataFileClosed, EveryOperationGivesFileNotOpen) {
   DataFile file;
@@ -377,6 +388,17 @@ TEST(DataFileClosed, EveryOperationGivesFileNotOpen) {
   for (std::size_t i = 0; i < std::size(calls); ++i)
     EXPECT_EQ(calls[i](), RmStatus::FileNotOpen) << "call " << i;
   EXPECT_EQ(file.CurrentRecord(), 0);
+}
+
+TEST(DataFileOnADatabase, AServerThatCannotBeReachedIsAnInactiveRecordManager) {
+  TempDir dir;  // no server listens here
+  const std::string locator =
+      FormatLocator({"postgresql:///upfold?host=" + dir.Path() + "&connect_timeout=2", "\\X.LF"});
+  DataFile file;
+  EXPECT_EQ(file.Open(locator), RmStatus::RecordManagerInactive);
+  EXPECT_FALSE(file.IsOpen());
+  EXPECT_EQ(DataFile::Create(locator, SampleSpec()), RmStatus::RecordManagerInactive);
+  EXPECT_TRUE(std::filesystem::is_empty(dir.Path()));
 }
 
 TEST(StatusText, GivesTheRecordManagersDescriptions) {

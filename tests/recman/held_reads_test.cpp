@@ -12,9 +12,11 @@
 namespace upfold::test {
 namespace {
 
-class HeldReadsTest : public ::testing::Test {
+class HeldReadsTest : public StoreTest {
  protected:
   void SetUp() override {
+    StoreTest::SetUp();
+    if (IsSkipped()) return;
     ASSERT_EQ(DataFile::Create(path_, SampleSpec()), RmStatus::Success);
     ASSERT_EQ(holder_.Open(path_), RmStatus::Success);
     ASSERT_EQ(other_.Open(path_), RmStatus::Success);
@@ -38,14 +40,13 @@ class HeldReadsTest : public ::testing::Test {
     return other_.Insert(record);
   }
 
-  TempDir dir_;
-  std::string path_ = dir_ / "held.dat";
+  std::string path_ = home_ / "held.dat";
   DataFile holder_;
   DataFile other_;
   int written_ = 0;
 };
 
-TEST_F(HeldReadsTest, AStretchKeepsWritersOutUntilItEnds) {
+TEST_P(HeldReadsTest, AStretchKeepsWritersOutUntilItEnds) {
   std::string record;
   ASSERT_EQ(GetById(holder_, 1, record), RmStatus::Success);
   EXPECT_EQ(OtherWrites(), RmStatus::FileLocked);
@@ -63,7 +64,7 @@ TEST_F(HeldReadsTest, AStretchKeepsWritersOutUntilItEnds) {
   EXPECT_FALSE(holder_.ReadsHeld());
 }
 
-TEST_F(HeldReadsTest, TheHoldersOwnWritesEndItsStretchAndAreDurableAtOnce) {
+TEST_P(HeldReadsTest, TheHoldersOwnWritesEndItsStretchAndAreDurableAtOnce) {
   std::string record;
   std::string key;
   ASSERT_EQ(GetById(holder_, 1, record), RmStatus::Success);
@@ -93,7 +94,7 @@ TEST_F(HeldReadsTest, TheHoldersOwnWritesEndItsStretchAndAreDurableAtOnce) {
   EXPECT_EQ(GetById(other_, 3, record), RmStatus::KeyNotFound);
 }
 
-TEST_F(HeldReadsTest, MeetingARecordLockLetsTheLockHolderCommit) {
+TEST_P(HeldReadsTest, MeetingARecordLockLetsTheLockHolderCommit) {
   std::string theirs;
   ASSERT_EQ(GetById(other_, 2, theirs, RecordLock::Single), RmStatus::Success);
   std::string record;
@@ -113,7 +114,7 @@ TEST_F(HeldReadsTest, MeetingARecordLockLetsTheLockHolderCommit) {
   EXPECT_EQ(GetById(other_, 2, theirs, RecordLock::Single), RmStatus::Success);
 }
 
-TEST_F(HeldReadsTest, EveryStretchOfTheThreadEndsAtOnceAndCloseEndsItsOwn) {
+TEST_P(HeldReadsTest, EveryStretchOfTheThreadEndsAtOnceAndCloseEndsItsOwn) {
   DataFile second;
   ASSERT_EQ(second.Open(path_), RmStatus::Success);
   second.HoldReads(true);
@@ -136,6 +137,8 @@ TEST_F(HeldReadsTest, EveryStretchOfTheThreadEndsAtOnceAndCloseEndsItsOwn) {
   EXPECT_EQ(OtherWrites(), RmStatus::Success);
   DataFile::EndEveryReadStretch();  // nothing is left of the closed and the destroyed handle
 }
+
+INSTANTIATE_TEST_SUITE_P(Stores, HeldReadsTest, StoreValues, BackendName);
 
 }  // namespace
 }  // namespace upfold::test

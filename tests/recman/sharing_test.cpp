@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <chrono>
+
 #include "RecmanSupport.h"
 #include "platform/DosFs.h"
 #include "platform/FileHold.h"
@@ -14,9 +16,11 @@
 namespace upfold::test {
 namespace {
 
-class SharingTest : public ::testing::Test {
+class SharingTest : public StoreTest {
  protected:
   void SetUp() override {
+    StoreTest::SetUp();
+    if (IsSkipped()) return;
     ASSERT_EQ(DataFile::Create(path_, SampleSpec()), RmStatus::Success);
     DataFile file;
     ASSERT_EQ(file.Open(path_), RmStatus::Success);
@@ -36,11 +40,10 @@ class SharingTest : public ::testing::Test {
   static void Put(int out, RmStatus st) { Child::Put(out, static_cast<char>(StatusNumber(st))); }
   static RmStatus Got(int byte) { return static_cast<RmStatus>(byte); }
 
-  TempDir dir_;
-  std::string path_ = dir_ / "shared.dat";
+  std::string path_ = home_ / "shared.dat";
 };
 
-TEST_F(SharingTest, ExclusiveOpenInAnotherProcessKeepsOthersOut) {
+TEST_P(SharingTest, ExclusiveOpenInAnotherProcessKeepsOthersOut) {
   Child child([&](int in, int out) {
     DataFile file;
     Put(out, file.Open(path_, OpenMode::Exclusive));
@@ -59,7 +62,7 @@ TEST_F(SharingTest, ExclusiveOpenInAnotherProcessKeepsOthersOut) {
   EXPECT_EQ(child.Wait(), 0);
 }
 
-TEST_F(SharingTest, ExclusiveOpenWhileOthersHaveTheFileOpenIsAnIncompatibleMode) {
+TEST_P(SharingTest, ExclusiveOpenWhileOthersHaveTheFileOpenIsAnIncompatibleMode) {
   Child child([&](int in, int out) {
     Child::Take(in);  // until the parent has opened
     DataFile file;
@@ -81,7 +84,7 @@ TEST_F(SharingTest, ExclusiveOpenWhileOthersHaveTheFileOpenIsAnIncompatibleMode)
   EXPECT_EQ(child.Wait(), 0);
 }
 
-TEST_F(SharingTest, RecordLockedInAnotherProcessCanBeReadButNotChanged) {
+TEST_P(SharingTest, RecordLockedInAnotherProcessCanBeReadButNotChanged) {
   Child child([&](int in, int out) {
     DataFile file;
     std::string record;
@@ -115,7 +118,7 @@ TEST_F(SharingTest, RecordLockedInAnotherProcessCanBeReadButNotChanged) {
   EXPECT_EQ(child.Wait(), 0);
 }
 
-TEST_F(SharingTest, LockOfAKilledProcessGoesWithIt) {
+TEST_P(SharingTest, LockOfAKilledProcessGoesWithIt) {
   Child child([&](int in, int out) {
     DataFile file;
     std::string record;
@@ -131,11 +134,63 @@ TEST_F(SharingTest, LockOfAKilledProcessGoesWithIt) {
   EXPECT_EQ(GetById(file, 1, record, RecordLock::Single), RmStatus::RecordLocked);
   child.Kill();
   child.Wait();
-  EXPECT_EQ(GetById(file, 1, record, RecordLock::Single), RmStatus::Success);
+  // A database server lets a dead session's locks go once it has seen the connection close,
+  // a moment after the kill.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  RmStatus st = GetById(file, 1, record, RecordLock::Single);
+  while (GetParam() == Backend::Postgres && st == RmStatus::RecordLocked &&
+         std::chrono::steady_clock::now() < deadline)
+    st = GetById(file, 1, record, RecordLock::Single);
+  EXPECT_EQ(st, RmStatus::Success);
+}
+
+// A transaction in another process: its changes are not read until it ends, other writers
+// wait for it and are refused (85) while it lasts, and the end makes every change readable.
+TEST_P(SharingTest, TransactionOfAnotherProcessIsReadOnceItEnds) {
+  Child child([&](int in, int out) {
+    DataFile file;
+    std::string record;
+    Put(out, file.Open(path_));
+    Put(out, file.BeginTransaction());
+    Put(out, GetById(file, 1, record, RecordLock::Single));
+    record.replace(4, 6, "CHANGE");
+    Put(out, file.Update(record));
+    std::string added = Sample{.name = "ADDED", .code = "B1"}.Record();
+    Put(out, file.Insert(added));
+    Child::Take(in);
+    Put(out, file.EndTransaction());
+    Child::Take(in);
+    return 0;
+  });
+  for (int i = 0; i < 5; ++i) ASSERT_EQ(Got(child.Receive()), RmStatus::Success) << i;
+
+  DataFile file;
+  ASSERT_EQ(file.Open(path_), RmStatus::Success);
+  std::string record;
+  ASSERT_EQ(GetById(file, 1, record), RmStatus::Success);
+  EXPECT_EQ(NameOf(record), "A1    ") << "read before the other transaction ends";
+  EXPECT_EQ(GetById(file, 4, record), RmStatus::KeyNotFound);
+  std::string changed = record;
+  changed.replace(4, 6, "MINE  ");
+  EXPECT_EQ(file.Update(changed), RmStatus::FileLocked);
+  std::string mine = Sample{.name = "MINE", .code = "C1"}.Record();
+  EXPECT_EQ(file.Insert(mine), RmStatus::FileLocked);
+
+  child.Send('e');
+  ASSERT_EQ(Got(child.Receive()), RmStatus::Success);
+  ASSERT_EQ(GetById(file, 1, record), RmStatus::Success);
+  EXPECT_EQ(NameOf(record), "CHANGE");
+  ASSERT_EQ(GetById(file, 4, record), RmStatus::Success);
+  EXPECT_EQ(NameOf(record), "ADDED ");
+  mine = Sample{.name = "MINE", .code = "C1"}.Record();
+  EXPECT_EQ(file.Insert(mine), RmStatus::Success);
+  EXPECT_EQ(AutoIncOf(mine), 5u);
+  child.Send('q');
+  EXPECT_EQ(child.Wait(), 0);
 }
 
 // Two handles in one process behave like two processes.
-TEST_F(SharingTest, LockIsReleasedByTheNextGetAnUpdateOrUnlock) {
+TEST_P(SharingTest, LockIsReleasedByTheNextGetAnUpdateOrUnlock) {
   DataFile holder;
   DataFile other;
   ASSERT_EQ(holder.Open(path_), RmStatus::Success);
@@ -163,7 +218,8 @@ TEST_F(SharingTest, LockIsReleasedByTheNextGetAnUpdateOrUnlock) {
   EXPECT_EQ(holder.Update(record), RmStatus::RecordConflict);
 }
 
-TEST_F(SharingTest, BusyDatabaseIsAFileLock) {
+TEST_P(SharingTest, BusyDatabaseIsAFileLock) {
+  if (GetParam() != Backend::Sqlite) GTEST_SKIP() << "a SQLite lock taken from outside";
   DataFile file;
   ASSERT_EQ(file.Open(path_), RmStatus::Success);
   sqlite3* raw = nullptr;
@@ -180,7 +236,8 @@ TEST_F(SharingTest, BusyDatabaseIsAFileLock) {
   EXPECT_EQ(AutoIncOf(record), 4u);
 }
 
-TEST_F(SharingTest, OpenFileCannotBeDeleted) {
+TEST_P(SharingTest, OpenFileCannotBeDeleted) {
+  if (GetParam() != Backend::Sqlite) GTEST_SKIP() << "DosFs keeps no files on a database drive";
   DosFs fs(nullptr);
   const std::string dosPath = fs.ToDos(path_).value();
   {
@@ -196,6 +253,8 @@ TEST_F(SharingTest, OpenFileCannotBeDeleted) {
   EXPECT_FALSE(FileHold::IsHeld(path_));
   EXPECT_TRUE(fs.DeleteFile(dosPath));
 }
+
+INSTANTIATE_TEST_SUITE_P(Stores, SharingTest, StoreValues, BackendName);
 
 }  // namespace
 }  // namespace upfold::test

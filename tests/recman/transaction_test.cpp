@@ -10,9 +10,11 @@
 namespace upfold::test {
 namespace {
 
-class TransactionTest : public ::testing::Test {
+class TransactionTest : public StoreTest {
  protected:
   void SetUp() override {
+    StoreTest::SetUp();
+    if (IsSkipped()) return;
     ASSERT_EQ(DataFile::Create(path_, SampleSpec()), RmStatus::Success);
     ASSERT_EQ(file_.Open(path_), RmStatus::Success);
   }
@@ -37,12 +39,11 @@ class TransactionTest : public ::testing::Test {
     return file.GetEqual(0, key, record);
   }
 
-  TempDir dir_;
-  std::string path_ = dir_ / "tx.dat";
+  std::string path_ = home_ / "tx.dat";
   DataFile file_;
 };
 
-TEST_F(TransactionTest, OperationsOutOfOrderGiveTheirStatus) {
+TEST_P(TransactionTest, OperationsOutOfOrderGiveTheirStatus) {
   DataFile closed;
   EXPECT_EQ(closed.BeginTransaction(), RmStatus::FileNotOpen);
   EXPECT_EQ(closed.EndTransaction(), RmStatus::FileNotOpen);
@@ -60,7 +61,7 @@ TEST_F(TransactionTest, OperationsOutOfOrderGiveTheirStatus) {
   EXPECT_EQ(Count(file_), 1u);
 }
 
-TEST_F(TransactionTest, OwnChangesVisibleInsideOthersSeeThemOnlyAfterEnd) {
+TEST_P(TransactionTest, OwnChangesVisibleInsideOthersSeeThemOnlyAfterEnd) {
   DataFile other;
   ASSERT_EQ(other.Open(path_), RmStatus::Success);
   ASSERT_EQ(file_.BeginTransaction(), RmStatus::Success);
@@ -87,7 +88,7 @@ TEST_F(TransactionTest, OwnChangesVisibleInsideOthersSeeThemOnlyAfterEnd) {
   EXPECT_EQ(NameOf(record), "SECOND");
 }
 
-TEST_F(TransactionTest, AbortAndCloseDropInsertsUpdatesAndDeletes) {
+TEST_P(TransactionTest, AbortAndCloseDropInsertsUpdatesAndDeletes) {
   const std::uint32_t kept = Add(file_, "KEPT", 1);
   const std::uint32_t doomed = Add(file_, "DOOMED", 2);
   Add(file_, "TOP", 5);  // keeps the highest number while DOOMED is deleted
@@ -124,7 +125,7 @@ TEST_F(TransactionTest, AbortAndCloseDropInsertsUpdatesAndDeletes) {
   }
 }
 
-TEST_F(TransactionTest, FailedInsertInsideKeepsTheTransactionsOtherChanges) {
+TEST_P(TransactionTest, FailedInsertInsideKeepsTheTransactionsOtherChanges) {
   ASSERT_EQ(file_.BeginTransaction(), RmStatus::Success);
   Add(file_, "ONE", 1);
   std::string duplicate = Sample{.number = 1, .code = LittleEndian(1, 2)}.Record();
@@ -138,7 +139,7 @@ TEST_F(TransactionTest, FailedInsertInsideKeepsTheTransactionsOtherChanges) {
 
 // A child commits one transaction, then changes the file in a second one large enough to spill
 // pages into the file itself, and is killed before ending it.
-TEST_F(TransactionTest, KillInsideATransactionKeepsOnlyWhatEnded) {
+TEST_P(TransactionTest, KillInsideATransactionKeepsOnlyWhatEnded) {
   ASSERT_EQ(file_.Close(), RmStatus::Success);
   constexpr int kCommitted = 20;
   constexpr int kKilled = 40000;
@@ -178,6 +179,8 @@ TEST_F(TransactionTest, KillInsideATransactionKeepsOnlyWhatEnded) {
   // The file takes new work normally after the recovery.
   EXPECT_EQ(Add(file_, "NEXT", kCommitted), static_cast<std::uint32_t>(kCommitted + 1));
 }
+
+INSTANTIATE_TEST_SUITE_P(Stores, TransactionTest, StoreValues, BackendName);
 
 }  // namespace
 }  // namespace upfold::test

@@ -1,5 +1,7 @@
 #include "Mfrec.h"
 
+#include <cctype>
+#include <exception>
 #include <istream>
 #include <optional>
 #include <ostream>
@@ -10,6 +12,8 @@
 #include "RecordSpool.h"
 #include "data/KeyCatalogue.h"
 #include "data/Layout.h"
+#include "platform/DosFs.h"
+#include "platform/Registry.h"
 #include "recman/DataFile.h"
 
 namespace upfold::mfrec {
@@ -33,7 +37,9 @@ const char* const kUsageText =
     "  mfrec stat FILE                  show the record length, the record count and the keys\n"
     "  mfrec --help                     show this text\n"
     "\n"
-    "FILE is a path of this computer. LAYOUT is a record layout name, in any case.\n"
+    "FILE is a path of this computer, or a DOS path (\"C:\\MFW\\DATA\\YCase.lf\") resolved\n"
+    "through the registry's drive letters, a database drive's included. LAYOUT is a record\n"
+    "layout name, in any case.\n"
     "JSON members are named exactly as the layout's fields. Texts are strings (blank-filled\n"
     "on load, shown as stored on dump), packed, integer and auto-increment fields are numbers,\n"
     "4-byte dates are \"YYYY-MM-DD\" (null for no date). Fields left out are blank or zero;\n"
@@ -47,6 +53,22 @@ const char* const kUsageText =
 
 std::string StatusMessage(RmStatus status) {
   return "Btrieve status " + std::to_string(StatusNumber(status)) + " (" + StatusText(status) + ")";
+}
+
+// A DOS path ("C:\DATA\X.LF", "m:x.lf") is resolved through the registry's drive letters;
+// anything else is a path of this computer, taken as it is.
+std::optional<std::string> Locate(const std::string& file, std::string& problem) {
+  if (file.size() < 2 || file[1] != ':' || !std::isalpha(static_cast<unsigned char>(file[0])))
+    return file;
+  try {
+    const Registry registry(Registry::DefaultPath());
+    const DosFs fs(&registry);
+    if (std::optional<std::string> located = fs.ToDataFile(file)) return located;
+    problem = "the drive of " + file + " is not mapped in the registry";
+  } catch (const std::exception& error) {
+    problem = std::string("cannot read the registry: ") + error.what();
+  }
+  return std::nullopt;
 }
 
 class Tool {
@@ -100,6 +122,13 @@ int Tool::Run(std::vector<std::string> args) {
     key = std::stoi(number);
     args.erase(args.begin() + i, args.begin() + i + 2);
     break;
+  }
+
+  if (!args.empty()) {
+    std::string problem;
+    const std::optional<std::string> file = Locate(args[0], problem);
+    if (!file) return Fail(problem);
+    args[0] = *file;
   }
 
   if (command == "stat") {

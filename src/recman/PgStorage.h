@@ -1,0 +1,93 @@
+#pragma once
+// The server store: the data files of a database drive are tables of one PostgreSQL database,
+// reached through libpq with one connection per open handle, so that a handle's transaction and
+// locks are its session's and go with it when its process dies.
+//
+// Catalogue, made by the first Create in a database:
+//   rm_file(file_id serial PRIMARY KEY, path text NOT NULL UNIQUE, record_length integer,
+//           format_version integer)
+//     path: the locator's DOS path on the drive, folded to upper case ("\MFW\DATA\YCASE.LF"),
+//     so a file is found whatever the case it is named in;
+//   rm_key(file_id, key_no, seg_no, "offset", length, type, nocase, dups), one row per key
+//     segment as KeySpec.h has it.
+// Records of file n: rm_record_<n>(id bigserial PRIMARY KEY, data bytea, k0 bytea, k1 bytea,
+// ...), each key in KeyCodec's encoding (bytea compares as memcmp, then length, as KeyCodec
+// needs). A key without duplicates has a unique index on its column, one with duplicates an
+// index on (column, id), so duplicates come in insertion order and every seek is an index seek.
+//
+// Locks are advisory locks of the handle's session:
+//   the open lock: key 4n (shared for a normal open, exclusive for an exclusive one);
+//   the write lock: key 4n+1, held by a transaction from Begin to its end and by a write
+//     outside a transaction for that write, so writers of one file take turns as on SQLite;
+//   the read lock: key 4n+2, held shared by a stretch of held reads, exclusively by a commit:
+//     no write is committed under a stretch;
+//   a record lock: the pair (n, record id), so 84 comes from another session holding it.
+// A wait for a lock lasts lock_timeout (a quarter of a second) and then gives 85.
+
+#include <memory>
+#include <string>
+#include <unordered_map>
+
+#include "platform/DataLocator.h"
+#include "recman/Pg.h"
+#include "recman/Storage.h"
+
+namespace upfold {
+
+class PgStorage final : public Storage {
+ public:
+  static RmStatus Create(const DatabaseLocator& locator, const FileSpec& fileSpec);
+  static RmStatus Open(const DatabaseLocator& locator, bool exclusive,
+                       std::unique_ptr<Storage>& out);
+  // The record table of a file, for tests that look at the store itself.
+  static std::string TableName(std::int32_t fileId);
+  ~PgStorage() override;
+
+  const FileSpec& Spec() const override { return spec_; }
+  RmStatus Find(int key, Seek seek, std::string_view encodedKey, std::int64_t id,
+                FoundRecord& out) override;
+  RmStatus Highest(int key, std::string& encoded) override;
+  RmStatus Scan(int key, const FoundRecord* after, std::size_t most,
+                std::vector<std::string>& records, std::size_t& count, FoundRecord& last) override;
+  RmStatus Count(std::uint64_t& count) override;
+  RmStatus AtPlace(int key, std::uint64_t place, bool fromLast, FoundRecord& out) override;
+  RmStatus PlaceOf(int key, std::string_view encodedKey, std::int64_t id,
+                   std::uint64_t& place) override;
+  RmStatus Insert(std::string_view record, const std::vector<std::string>& keys,
+                  std::int64_t& id) override;
+  RmStatus Update(std::int64_t id, std::string_view record,
+                  const std::vector<std::string>& keys) override;
+  RmStatus Delete(std::int64_t id) override;
+  RmStatus Begin() override;
+  RmStatus Commit() override;
+  void Rollback() override;
+  bool InTransaction() const override { return conn_.InTransaction(); }
+  RmStatus BeginRead() override;
+  void EndRead() override;
+  RmStatus LockRecord(std::int64_t id) override;
+  void UnlockRecord(std::int64_t id) override;
+  RmStatus TestRecord(std::int64_t id) override;
+
+  // The statement of a seek on a key, as prepared (kCount: the key's highest value).
+  std::string SeekSql(int key, Seek seek) const;
+
+ private:
+  // Runs a prepared statement, preparing it first when this connection has not yet.
+  template <typename MakeSql>
+  RmStatus Run(const std::string& name, MakeSql makeSql, const pg::Params& params, pg::Result& out);
+  RmStatus RunSeek(int key, Seek seek, const pg::Params& params, pg::Result& out);
+  RmStatus Row(const PGresult* r, int row, FoundRecord& out) const;
+  // A write: inside the handle's transaction as it stands (under a savepoint when it may be
+  // refused), outside one in a transaction of its own under the write and read locks.
+  template <typename Write>
+  RmStatus Writing(bool mayBeRefused, Write write);
+  std::string LockKey(int kind) const;  // the bigint of one of the file's locks
+
+  pg::Connection conn_;
+  std::int32_t fileId_ = 0;
+  FileSpec spec_;
+  std::string table_;
+  std::unordered_map<std::string, bool> prepared_;
+};
+
+}  // namespace upfold

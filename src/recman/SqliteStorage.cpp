@@ -1,0 +1,71 @@
+#include "recman/SqliteStorage.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "recman/Catalogue.h"
+#include "recman/StorageSettings.h"
+
+namespace upfold {
+
+namespace {
+
+constexpr bool Ok(RmStatus s) {
+  return s == RmStatus::Success;
+}
+
+void RemoveFileAndJournal(const std::string& path) {
+  ::unlink(path.c_str());
+  ::unlink((path + "-journal").c_str());
+}
+
+}  // namespace
+
+RmStatus SqliteStorage::Create(const std::string& hostPath, const FileSpec& fileSpec) {
+  int fd = ::open(hostPath.c_str(), O_CREAT | O_EXCL | O_RDWR | O_CLOEXEC, 0666);
+  if (fd < 0) {
+    if (errno == EEXIST) return RmStatus::FileExists;
+    if (errno == EACCES || errno == EROFS || errno == EPERM) return RmStatus::AccessDenied;
+    return RmStatus::CreateError;
+  }
+  ::close(fd);
+  sqlite::Db db;
+  RmStatus st = RmStatus::CreateError;
+  if (db.Open(hostPath) == SQLITE_OK && ApplyStorageSettings(db.Get()) == SQLITE_OK)
+    st = catalogue::Write(db, fileSpec);
+  db.Close();
+  if (!Ok(st)) RemoveFileAndJournal(hostPath);
+  return st;
+}
+
+RmStatus SqliteStorage::Open(const std::string& hostPath, OpenMode mode,
+                             std::unique_ptr<Storage>& out) {
+  out.reset();
+  auto s = std::make_unique<SqliteStorage>();
+  RmStatus st = s->locks_.Open(hostPath, mode == OpenMode::Exclusive);
+  if (Ok(st)) st = catalogue::CheckHeader(s->locks_.Descriptor());
+  if (Ok(st)) {
+    int rc = s->db_.Open(hostPath);
+    if (rc == SQLITE_OK)
+      rc = mode == OpenMode::ReadOnly ? ApplyReadOnlySettings(s->db_.Get())
+                                      : ApplyStorageSettings(s->db_.Get());
+    st = sqlite::ToStatus(rc);
+  }
+  if (Ok(st)) st = catalogue::Read(s->db_, s->locks_.Descriptor(), s->spec_);
+  if (!Ok(st)) return st;
+  s->table_.emplace(s->db_.Get(), s->spec_);
+  // A program killed while it began a change can leave a journal that never became hot; the
+  // read above has rolled back any hot one. With nobody else holding the file, what is left is
+  // stale and would otherwise stay beside the file for good.
+  const std::string journal = hostPath + "-journal";
+  if (!FileHold::IsHeld(hostPath) && ::access(journal.c_str(), F_OK) == 0)
+    ::unlink(journal.c_str());
+  // DosFs probes a hold with a brief exclusive lock of its own; try again past one.
+  for (int attempt = 0; attempt < 3 && !s->hold_.Held(); ++attempt) s->hold_ = FileHold(hostPath);
+  out = std::move(s);
+  return RmStatus::Success;
+}
+
+}  // namespace upfold
