@@ -278,7 +278,9 @@ class CheckKillTest(OfficeTest):
 
     @staticmethod
     def kill_after(office, proc, scratch, target):
-        """Kills the check once its copy of the host batch holds `target` records."""
+        """Kills the check once its copy of the host batch holds `target` records. The check is
+        stopped while its copy is counted, so that on a loaded machine it cannot run to its end
+        between two looks."""
         deadline = time.monotonic() + 60
         try:
             while time.monotonic() < deadline:
@@ -287,6 +289,7 @@ class CheckKillTest(OfficeTest):
                 copies = glob.glob(os.path.join(scratch, "upfold-check-*", "Trin01.s"))
                 held = 0
                 if copies:
+                    proc.send_signal(signal.SIGSTOP)
                     try:
                         held = office.count(os.path.relpath(copies[0], office.c("")))
                     except (AssertionError, AttributeError):
@@ -295,6 +298,8 @@ class CheckKillTest(OfficeTest):
                     proc.send_signal(signal.SIGKILL)
                     proc.wait()
                     return True
+                if copies:
+                    proc.send_signal(signal.SIGCONT)
                 time.sleep(0.002)
             return False
         finally:

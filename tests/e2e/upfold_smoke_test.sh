@@ -6,9 +6,28 @@
 # does a start without a registry file, which makes none.
 set -euo pipefail
 
+# Status of the part inside X when its server does not answer: the outer part tries another.
+unreachable=75
 if [[ "${1:-}" != --inside-x ]]; then
-  exec xvfb-run -a -n $((100 + RANDOM % 800)) -s "-nolisten tcp" bash "$0" --inside-x
+  xlog=$(mktemp)
+  trap 'rm -f "$xlog"' EXIT
+  for attempt in 1 2 3; do
+    status=0
+    xvfb-run -a -n $((100 + RANDOM % 800)) -e "$xlog" -s "-nolisten tcp" bash "$0" --inside-x ||
+      status=$?
+    [[ $status -eq $unreachable ]] || exit $status
+    echo "attempt $attempt: the X server did not answer; its log:"
+    cat "$xlog"
+  done
+  exit 1
 fi
+
+# A server that xvfb-run reported ready has been seen not to answer on a loaded machine.
+for ((i = 0; i < 100; i++)); do
+  xwininfo -root >/dev/null 2>&1 && break
+  sleep 0.1
+done
+xwininfo -root >/dev/null 2>&1 || exit $unreachable
 
 program="${UPFOLD_BINARY_DIR:?UPFOLD_BINARY_DIR is not set}/src/upfold"
 [[ -x "$program" ]] || { echo "FAIL: $program has not been built"; exit 1; }
