@@ -163,10 +163,16 @@ RunJournalFile::~RunJournalFile() = default;
 void RunJournalFile::Failed(const std::string& what, int status) {
   if (broken_) return;
   broken_ = true;
+  // A journal that is there but cannot be read keeps every import out until it is moved aside.
+  const bool damaged = what == "open" || what == "read";
   ctx_.ui.Warning("Unable to " + what + " the import journal " + path_ + ".\r\r" +
                   StatusText(status) +
                   "\r\rThe import stops: without its journal it could not be continued "
                   "exactly." +
+                  (damaged ? std::string("\r\rIf the file is damaged, compare the host batch "
+                                         "with the last runs of the import history, then move "
+                                         "the file aside to import again.")
+                           : std::string()) +
                   kContactLine);
 }
 

@@ -253,7 +253,9 @@ TEST_F(RunJournalTest, AnUnwritableJournalIsReportedOnceAndStopsTheRun) {
   ui.ExpectShow(MessageKind::Warning,
                 "Unable to open the import journal C:\\MFW\\DATA\\Upfold\\Journal01.jnl.\r\rThe "
                 "file specified is not a MicroKernel file\r\rThe import stops: without its "
-                "journal it could not be continued exactly." +
+                "journal it could not be continued exactly.\r\rIf the file is damaged, compare "
+                "the host batch with the last runs of the import history, then move the file "
+                "aside to import again." +
                     kContact);
   journal.RunStarted({kBatch});
   EXPECT_TRUE(journal.Broken());

@@ -120,6 +120,22 @@ std::optional<std::string> DosPathOf(const std::string& arg, const DosFs& fs) {
   return fs.ToDos(absolute.lexically_normal().string());
 }
 
+// The main window's creation steps, without a window; --pgmdir names the program folder whose
+// configuration is read. False when the program must end (after the message).
+bool CreateMain(UpfoldMain& main, Registry& registry, HeadlessUi& ui, const ImportOptions& o) {
+  if (!o.pgmDir.empty()) {
+    main.SetConfigurationReader([&registry, &ui, &o](RunValues& values) {
+      try {
+        return RegReader(registry, ui, o.pgmDir, values);
+      } catch (const std::exception& error) {
+        ui.Error(std::string(error.what()) + kContactLine);
+        return false;
+      }
+    });
+  }
+  return main.Create();
+}
+
 int Import(const ImportOptions& o) {
   Registry registry(Registry::DefaultPath());
   HeadlessUi ui(o.yesNo, o.interrupted);
@@ -132,17 +148,7 @@ int Import(const ImportOptions& o) {
   SystemClock clock;
   const std::string date = o.date.empty() ? TodayParameter(clock) : o.date;
   UpfoldMain main(registry, ui, {date, "", "Marrowfield", o.wsid, "N", ""});
-  if (!o.pgmDir.empty()) {
-    main.SetConfigurationReader([&](RunValues& values) {
-      try {
-        return RegReader(registry, ui, o.pgmDir, values);
-      } catch (const std::exception& error) {
-        ui.Error(std::string(error.what()) + kContactLine);
-        return false;
-      }
-    });
-  }
-  if (!main.Create()) return 1;
+  if (!CreateMain(main, registry, ui, o)) return 1;
   // The workstation of the command line wins over the registry's, as parameter 4 would.
   RunValues& values = main.Values();
   values.Params[3] = o.wsid.empty() ? values.WSID : o.wsid;
@@ -245,17 +251,7 @@ int Undo(const ImportOptions& o) {
   SystemClock clock;
   const std::string date = o.date.empty() ? TodayParameter(clock) : o.date;
   UpfoldMain main(registry, ui, {date, "", "Marrowfield", o.wsid, "N", ""});
-  if (!o.pgmDir.empty()) {
-    main.SetConfigurationReader([&](RunValues& values) {
-      try {
-        return RegReader(registry, ui, o.pgmDir, values);
-      } catch (const std::exception& error) {
-        ui.Error(std::string(error.what()) + kContactLine);
-        return false;
-      }
-    });
-  }
-  if (!main.Create()) return 1;
+  if (!CreateMain(main, registry, ui, o)) return 1;
   RunValues& values = main.Values();
   if (!o.wsid.empty()) values.WSID = o.wsid;
   values.SystemFileDate = date;
