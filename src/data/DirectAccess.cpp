@@ -52,10 +52,10 @@ std::string StatusLines(RmStatus s) {
 
 // A key as a person reads it: its segments' values, text trimmed and numbers in decimal, one
 // blank between them and within a text ("ORCHARD 1" for client and case).
-std::string KeyText(const KeySpec& spec, const std::string& key) {
+std::string KeyText(const KeySpec& keySpec, const std::string& key) {
   std::string text;
   std::size_t at = 0;
-  for (const KeySegment& s : spec.segments) {
+  for (const KeySegment& s : keySpec.segments) {
     const std::string bytes = at < key.size() ? key.substr(at, s.length) : std::string();
     at += s.length;
     std::string value;

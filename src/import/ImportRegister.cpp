@@ -40,15 +40,15 @@ FileSpec RegisterSpec() {
     return KeySegment{static_cast<std::uint16_t>(at), static_cast<std::uint16_t>(length),
                       KeyType::String, false};
   };
-  FileSpec spec;
-  spec.recordLength = kRecordLength;
-  spec.keys.push_back({{{0, 4, KeyType::AutoInc, false}}, false});
+  FileSpec fileSpec;
+  fileSpec.recordLength = kRecordLength;
+  fileSpec.keys.push_back({{{0, 4, KeyType::AutoInc, false}}, false});
   // The remote workstation and sequence number lead the look-up: a batch's transactions come
   // in their order, so a group's entries land on few index pages, where a hash would scatter
   // them over the whole index and make every commit write most of it.
-  spec.keys.push_back({{text(kRemoteWsAt, 2 + 8)}, true});
-  spec.keys.push_back({{text(kRunAt, kRunLength)}, true});
-  return spec;
+  fileSpec.keys.push_back({{text(kRemoteWsAt, 2 + 8)}, true});
+  fileSpec.keys.push_back({{text(kRunAt, kRunLength)}, true});
+  return fileSpec;
 }
 
 std::string RunField(std::uint64_t run) {
