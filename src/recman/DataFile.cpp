@@ -233,7 +233,7 @@ RmStatus DataFile::Open(const std::string& hostPath, OpenMode mode) {
     f.Reset();
     return st;
   }
-  f.fileSpec = f.table->Spec();
+  f.fileSpec = f.table->Definition();
   f.path = hostPath;
   f.mode = mode;
   return RmStatus::Success;

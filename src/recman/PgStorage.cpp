@@ -113,7 +113,8 @@ RmStatus PgStorage::Open(const DatabaseLocator& locator, bool exclusive,
   s->fileId_ = pg::Int4(r.get(), 0, 0);
   const std::int32_t length = pg::Int4(r.get(), 0, 1);
   if (pg::Int4(r.get(), 0, 2) != kFormatVersion) return RmStatus::NotADataFile;
-  s->spec_.recordLength = length > 0 && length <= 0xFFFF ? static_cast<std::uint16_t>(length) : 0;
+  s->fileSpec_.recordLength =
+      length > 0 && length <= 0xFFFF ? static_cast<std::uint16_t>(length) : 0;
 
   st = conn.Run(
       "SELECT key_no, \"offset\", length, type, nocase, dups FROM rm_key WHERE file_id = $1::int4"
@@ -122,19 +123,19 @@ RmStatus PgStorage::Open(const DatabaseLocator& locator, bool exclusive,
   if (!Ok(st)) return st;
   for (int row = 0; row < PQntuples(r.get()); ++row) {
     const auto k = static_cast<std::size_t>(pg::Int4(r.get(), row, 0));
-    if (k == s->spec_.keys.size())
-      s->spec_.keys.emplace_back();
-    else if (k + 1 != s->spec_.keys.size())  // key numbers out of order or with a gap
+    if (k == s->fileSpec_.keys.size())
+      s->fileSpec_.keys.emplace_back();
+    else if (k + 1 != s->fileSpec_.keys.size())  // key numbers out of order or with a gap
       return RmStatus::IoError;
     KeySegment seg;
     seg.offset = static_cast<std::uint16_t>(pg::Int4(r.get(), row, 1));
     seg.length = static_cast<std::uint16_t>(pg::Int4(r.get(), row, 2));
     seg.type = static_cast<KeyType>(pg::Int4(r.get(), row, 3));
     seg.caseInsensitive = pg::Bool(r.get(), row, 4);
-    s->spec_.keys.back().duplicates = pg::Bool(r.get(), row, 5);
-    s->spec_.keys.back().segments.push_back(seg);
+    s->fileSpec_.keys.back().duplicates = pg::Bool(r.get(), row, 5);
+    s->fileSpec_.keys.back().segments.push_back(seg);
   }
-  if (!Ok(keycodec::Validate(s->spec_))) return RmStatus::IoError;
+  if (!Ok(keycodec::Validate(s->fileSpec_))) return RmStatus::IoError;
   s->table_ = TableName(s->fileId_);
 
   const std::string openKey = s->LockKey(kOpenLock);
@@ -170,7 +171,7 @@ PgStorage::~PgStorage() {
 
 std::string PgStorage::SeekSql(int key, Seek seek) const {
   const std::string k = KeyColumn(key);
-  const bool dups = spec_.keys[static_cast<std::size_t>(key)].duplicates;
+  const bool dups = fileSpec_.keys[static_cast<std::size_t>(key)].duplicates;
   const std::string select = "SELECT id, data, " + k + " FROM " + table_ + " ";
   // A key without duplicates is unique: its index alone gives the order.
   const std::string up = dups ? " ORDER BY " + k + ", id" : " ORDER BY " + k;
@@ -227,7 +228,7 @@ RmStatus PgStorage::RunSeek(int key, Seek seek, const pg::Params& params, pg::Re
 
 RmStatus PgStorage::Row(const PGresult* r, int row, FoundRecord& out) const {
   const std::string_view data = pg::Bytes(r, row, 1);
-  if (data.size() != spec_.recordLength) return RmStatus::IoError;
+  if (data.size() != fileSpec_.recordLength) return RmStatus::IoError;
   out.id = pg::Int8(r, row, 0);
   out.data.assign(data);
   out.key.assign(pg::Bytes(r, row, 2));
@@ -275,7 +276,7 @@ RmStatus PgStorage::Scan(int key, const FoundRecord* after, std::size_t most,
     const PGresult* res = r.get();
     for (int row = 0; row < PQntuples(res) && count < most; ++row) {
       const std::string_view data = pg::Bytes(res, row, 1);
-      if (data.size() != spec_.recordLength) return RmStatus::IoError;
+      if (data.size() != fileSpec_.recordLength) return RmStatus::IoError;
       if (records.size() == count) records.emplace_back();
       records[count++].assign(data);
       last.id = pg::Int8(res, row, 0);
@@ -285,7 +286,7 @@ RmStatus PgStorage::Scan(int key, const FoundRecord* after, std::size_t most,
   };
   const auto limit = static_cast<std::int64_t>(most);
   if (after == nullptr) return run(Seek::ScanFirst, pg::Params().Int8(limit));
-  if (spec_.keys[static_cast<std::size_t>(key)].duplicates) {
+  if (fileSpec_.keys[static_cast<std::size_t>(key)].duplicates) {
     if (RmStatus st =
             run(Seek::ScanDuplicates, pg::Params().Bytes(after->key).Int8(after->id).Int8(limit));
         !Ok(st))
@@ -307,7 +308,7 @@ RmStatus PgStorage::Count(std::uint64_t& count) {
 
 RmStatus PgStorage::AtPlace(int key, std::uint64_t place, bool fromLast, FoundRecord& out) {
   const std::string k = KeyColumn(key);
-  const bool dups = spec_.keys[static_cast<std::size_t>(key)].duplicates;
+  const bool dups = fileSpec_.keys[static_cast<std::size_t>(key)].duplicates;
   pg::Result r;
   RmStatus st = Run(
       "place" + std::to_string(key) + (fromLast ? "d" : "u"),
@@ -371,7 +372,7 @@ RmStatus PgStorage::Insert(std::string_view record, const std::vector<std::strin
         [&] {
           std::string columns = "data";
           std::string values = "$1";
-          for (std::size_t k = 0; k < spec_.keys.size(); ++k) {
+          for (std::size_t k = 0; k < fileSpec_.keys.size(); ++k) {
             columns += ", " + KeyColumn(static_cast<int>(k));
             values += ", $" + std::to_string(k + 2);
           }
@@ -398,10 +399,10 @@ RmStatus PgStorage::Update(std::int64_t id, std::string_view record,
         "update",
         [&] {
           std::string sets = "data = $1";
-          for (std::size_t k = 0; k < spec_.keys.size(); ++k)
+          for (std::size_t k = 0; k < fileSpec_.keys.size(); ++k)
             sets += ", " + KeyColumn(static_cast<int>(k)) + " = $" + std::to_string(k + 2);
           return "UPDATE " + table_ + " SET " + sets + " WHERE id = $" +
-                 std::to_string(spec_.keys.size() + 2);
+                 std::to_string(fileSpec_.keys.size() + 2);
         },
         params, r);
     if (!Ok(st)) return st;

@@ -43,7 +43,7 @@ class PgStorage final : public Storage {
   static std::string TableName(std::int32_t fileId);
   ~PgStorage() override;
 
-  const FileSpec& Spec() const override { return spec_; }
+  const FileSpec& Definition() const override { return fileSpec_; }
   RmStatus Find(int key, Seek seek, std::string_view encodedKey, std::int64_t id,
                 FoundRecord& out) override;
   RmStatus Highest(int key, std::string& encoded) override;
@@ -85,7 +85,7 @@ class PgStorage final : public Storage {
 
   pg::Connection conn_;
   std::int32_t fileId_ = 0;
-  FileSpec spec_;
+  FileSpec fileSpec_;
   std::string table_;
   std::unordered_map<std::string, bool> prepared_;
 };

@@ -53,9 +53,9 @@ RmStatus SqliteStorage::Open(const std::string& hostPath, OpenMode mode,
                                       : ApplyStorageSettings(s->db_.Get());
     st = sqlite::ToStatus(rc);
   }
-  if (Ok(st)) st = catalogue::Read(s->db_, s->locks_.Descriptor(), s->spec_);
+  if (Ok(st)) st = catalogue::Read(s->db_, s->locks_.Descriptor(), s->fileSpec_);
   if (!Ok(st)) return st;
-  s->table_.emplace(s->db_.Get(), s->spec_);
+  s->table_.emplace(s->db_.Get(), s->fileSpec_);
   // A program killed while it began a change can leave a journal that never became hot; the
   // read above has rolled back any hot one. With nobody else holding the file, what is left is
   // stale and would otherwise stay beside the file for good.

@@ -20,7 +20,7 @@ class SqliteStorage final : public Storage {
   static RmStatus Create(const std::string& hostPath, const FileSpec& fileSpec);
   static RmStatus Open(const std::string& hostPath, OpenMode mode, std::unique_ptr<Storage>& out);
 
-  const FileSpec& Spec() const override { return spec_; }
+  const FileSpec& Definition() const override { return fileSpec_; }
   RmStatus Find(int key, Seek seek, std::string_view encodedKey, std::int64_t id,
                 FoundRecord& out) override {
     return table_->Find(key, seek, encodedKey, id, out);
@@ -63,7 +63,7 @@ class SqliteStorage final : public Storage {
   FileHold hold_;
   FileLocks locks_;
   sqlite::Db db_;
-  FileSpec spec_;
+  FileSpec fileSpec_;
   std::optional<RecordTable> table_;
 };
 

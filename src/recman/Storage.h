@@ -53,7 +53,7 @@ class Storage {
   virtual ~Storage() = default;
 
   // Record length and keys, as stored with the file.
-  virtual const FileSpec& Spec() const = 0;
+  virtual const FileSpec& Definition() const = 0;
 
   // The first record in the seek's direction: Success, EndOfFile when there is none, 2 for a
   // stored record of the wrong length, or the store's failure.

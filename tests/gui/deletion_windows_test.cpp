@@ -34,13 +34,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string Slurp(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 // Shows the window and waits until its list is in place.
 void ShowListed(DelOldBF& window) {
   window.show();
@@ -73,7 +66,7 @@ class DemoAfterImport : public ::testing::Test {
     const std::string log = dir / "log.txt";
     const std::string install = "python3 '" + source + "/demo/install' --build '" + build + "' '" +
                                 demo.string() + "' >'" + log + "' 2>&1";
-    ASSERT_EQ(std::system(install.c_str()), 0) << Slurp(log);
+    ASSERT_EQ(std::system(install.c_str()), 0) << ReadWholeFile(log);
     const fs::path program = demo / "C/MFW/upfold-import";
     ASSERT_TRUE(fs::exists(program)) << "build upfold-import before the window tests";
     const std::string import = "MARROWFIELD_REGISTRY='" + (demo / "registry.reg").string() + "' '" +
@@ -81,7 +74,7 @@ class DemoAfterImport : public ::testing::Test {
                                "' --date 461211 'C:\\REMOTE\\TRIN12.RME' 'C:\\REMOTE\\TRIN23.RME' "
                                "'C:\\REMOTE\\TRIN34.RME' >'" +
                                log + "' 2>&1";
-    ASSERT_EQ(std::system(import.c_str()), 0) << Slurp(log);
+    ASSERT_EQ(std::system(import.c_str()), 0) << ReadWholeFile(log);
     registry.emplace(demo / "registry.reg");
     dosFs.emplace(&*registry);
     values.DataPath = "C:\\MFW\\DATA";

@@ -25,13 +25,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string Slurp(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 TEST(HistoryWindow, ListsEveryBatchOfTheDemoOfficesRuns) {
   TempDir dir;
   const std::string source = std::getenv("UPFOLD_SOURCE_DIR");
@@ -40,7 +33,7 @@ TEST(HistoryWindow, ListsEveryBatchOfTheDemoOfficesRuns) {
   const std::string log = dir / "log.txt";
   const std::string install = "python3 '" + source + "/demo/install' --build '" + build + "' '" +
                               demo.string() + "' >'" + log + "' 2>&1";
-  ASSERT_EQ(std::system(install.c_str()), 0) << Slurp(log);
+  ASSERT_EQ(std::system(install.c_str()), 0) << ReadWholeFile(log);
   const fs::path program = demo / "C/MFW/upfold-import";
   ASSERT_TRUE(fs::exists(program)) << "build upfold-import before the window tests";
   for (const char* mode : {"--check", ""}) {
@@ -49,7 +42,7 @@ TEST(HistoryWindow, ListsEveryBatchOfTheDemoOfficesRuns) {
                                " 'C:\\REMOTE\\TRIN12.RME' 'C:\\REMOTE\\TRIN23.RME' "
                                "'C:\\REMOTE\\TRIN34.RME' >'" +
                                log + "' 2>&1";
-    ASSERT_EQ(std::system(import.c_str()), 0) << Slurp(log);
+    ASSERT_EQ(std::system(import.c_str()), 0) << ReadWholeFile(log);
   }
 
   Registry registry(demo / "registry.reg");

@@ -45,6 +45,7 @@
 #include "print/PrntDef.h"
 #include "print/ui/PrntDefF.h"
 #include "print/ui/QtPrintChoicesAsker.h"
+#include "support/TempDir.h"
 #include "support/gui/MainWindowHarness.h"
 #include "support/gui/WindowPicture.h"
 
@@ -129,7 +130,7 @@ class ImportDemoTest : public ::testing::Test {
     const fs::path target = h.dir / "demo";
     const std::string command = "python3 '" + source + "/demo/install' --build '" + build + "' '" +
                                 target.string() + "' >'" + (h.dir / "install.log") + "' 2>&1";
-    ASSERT_EQ(std::system(command.c_str()), 0) << Slurp(h.dir / "install.log");
+    ASSERT_EQ(std::system(command.c_str()), 0) << ReadWholeFile(h.dir / "install.log");
     fs::copy_file(target / "registry.reg", h.registry.FilePath(),
                   fs::copy_options::overwrite_existing);
     h.main.SetConfigurationReader(
@@ -162,13 +163,6 @@ class ImportDemoTest : public ::testing::Test {
     if (!harness) return;
     harness->main.hooks = {};
     desk.reset();
-  }
-
-  static std::string Slurp(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
   }
 
   // Answers the printing choices with their saved destination for the report (a file), then
@@ -353,7 +347,7 @@ TEST_F(ImportDemoTest, ImportsTheThreeBatchesAndShowsTheirResults) {
   // The reject report went to the chosen file, one block per batch with rejects.
   ASSERT_EQ(choices.PrintPathFileName.rfind("C:\\MFW\\PRINT\\", 0), 0u)
       << choices.PrintPathFileName;
-  const std::string report = Slurp(dosFs->ToHost(choices.PrintPathFileName).value_or(""));
+  const std::string report = ReadWholeFile(dosFs->ToHost(choices.PrintPathFileName).value_or(""));
   EXPECT_NE(report.find("Marrowfield Import Remote Processing   Reject Report"), std::string::npos)
       << report;
   for (const char* ws : {"12", "23", "34"})

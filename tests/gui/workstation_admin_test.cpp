@@ -32,6 +32,7 @@
 #include "platform/Clock.h"
 #include "platform/DosFs.h"
 #include "platform/Process.h"
+#include "support/TempDir.h"
 #include "support/gui/MainWindowHarness.h"
 #include "support/gui/ModalDialogs.h"
 
@@ -39,13 +40,6 @@ namespace upfold::test {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string Slurp(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 // Output and exit status of a shell command.
 std::pair<std::string, int> Shell(const std::string& command) {
@@ -103,7 +97,7 @@ class WorkstationAdminTest : public ::testing::Test {
     demo = h.dir / "demo";
     const std::string command = "python3 '" + source + "/demo/install' --build '" + build + "' '" +
                                 demo.string() + "' >'" + (h.dir / "install.log") + "' 2>&1";
-    ASSERT_EQ(std::system(command.c_str()), 0) << Slurp(h.dir / "install.log");
+    ASSERT_EQ(std::system(command.c_str()), 0) << ReadWholeFile(h.dir / "install.log");
     fs::copy_file(demo / "registry.reg", h.registry.FilePath(),
                   fs::copy_options::overwrite_existing);
     h.main.SetConfigurationReader(
@@ -160,7 +154,7 @@ TEST_F(WorkstationAdminTest, LookupsListTheDemoWorkstationsAndSaveAnAddition) {
   });
   h.Find<QAction>("RemoteWSIDlookups1")->trigger();
   EXPECT_EQ(script.Seen(), 1);
-  EXPECT_EQ(Slurp(Data("Remids")), "05    \r\n12DBE \r\n23SKW \r\n34    \r\n");
+  EXPECT_EQ(ReadWholeFile(Data("Remids")), "05    \r\n12DBE \r\n23SKW \r\n34    \r\n");
   EXPECT_FALSE(dm->EmpTB.Active());
 }
 
@@ -187,7 +181,7 @@ TEST_F(WorkstationAdminTest, ConflictPermissionsKeepUnsavedChangesUntilTheyAreDr
   });
   h.Find<QAction>("Remoteconflicts1")->trigger();
   EXPECT_EQ(script.Seen(), 1);
-  EXPECT_EQ(Slurp(Data("RmConIds")), "12\r\n23\r\n");
+  EXPECT_EQ(ReadWholeFile(Data("RmConIds")), "12\r\n23\r\n");
 }
 
 TEST_F(WorkstationAdminTest, CopyZipsTheDemoMasterFilesWithPkzip25) {

@@ -27,11 +27,15 @@ std::string TempDir::Write(const std::string& relative, const std::string& conte
   return p.string();
 }
 
-std::string TempDir::Read(const std::string& relative) const {
-  std::ifstream in(std::filesystem::path(path_) / relative, std::ios::binary);
+std::string ReadWholeFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
   std::ostringstream s;
   s << in.rdbuf();
   return s.str();
+}
+
+std::string TempDir::Read(const std::string& relative) const {
+  return ReadWholeFile((std::filesystem::path(path_) / relative).string());
 }
 
 }  // namespace upfold::test

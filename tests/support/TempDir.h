@@ -5,6 +5,9 @@
 
 namespace upfold::test {
 
+// The whole of a file, bytes as they are; empty when it cannot be read.
+std::string ReadWholeFile(const std::string& path);
+
 class TempDir {
  public:
   TempDir();
