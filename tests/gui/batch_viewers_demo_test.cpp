@@ -15,6 +15,7 @@
 #include "platform/Clock.h"
 #include "platform/DosFs.h"
 #include "platform/Registry.h"
+#include "support/DemoOffice.h"
 #include "support/ScriptedUi.h"
 #include "support/TempDir.h"
 #include "viewers/ui/BatchViewF.h"
@@ -27,19 +28,11 @@ namespace fs = std::filesystem;
 class BatchViewersDemoTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    const std::string source = std::getenv("UPFOLD_SOURCE_DIR");
     build = std::getenv("UPFOLD_BINARY_DIR");
     const std::string office = dir / "demo";
     const std::string log = dir / "log.txt";
-    const std::string install = "python3 '" + source + "/demo/install' --build '" + build + "' '" +
-                                office + "' >'" + log + "' 2>&1";
-    ASSERT_EQ(std::system(install.c_str()), 0) << install;
-    const fs::path importer = fs::path(office) / "C/MFW/upfold-import";
-    if (!fs::exists(importer)) GTEST_SKIP() << "upfold-import has not been built";
-    const std::string import = "MARROWFIELD_REGISTRY='" + office + "/registry.reg' '" +
-                               importer.string() + "' --date 461211 'C:\\REMOTE\\TRIN34.RME' >>'" +
-                               log + "' 2>&1";
-    ASSERT_EQ(std::system(import.c_str()), 0) << import;
+    ASSERT_TRUE(InstallDemoOffice(office, log));
+    ASSERT_TRUE(RunDemoImport(office, "--date 461211 'C:\\REMOTE\\TRIN34.RME'", log));
     registry.emplace(office + "/registry.reg");
     dosFs.emplace(&*registry);
     values.DataPath = "C:\\MFW\\DATA";

@@ -25,6 +25,7 @@
 #include "platform/Clock.h"
 #include "platform/DosFs.h"
 #include "platform/Registry.h"
+#include "support/DemoOffice.h"
 #include "support/ScriptedUi.h"
 #include "support/TempDir.h"
 #include "support/gui/ModalDialogs.h"
@@ -60,21 +61,10 @@ void KeepPicture(QWidget& window, const char* name) {
 class DemoAfterImport : public ::testing::Test {
  protected:
   void SetUp() override {
-    const std::string source = std::getenv("UPFOLD_SOURCE_DIR");
-    const std::string build = std::getenv("UPFOLD_BINARY_DIR");
     const fs::path demo = dir / "demo";
     const std::string log = dir / "log.txt";
-    const std::string install = "python3 '" + source + "/demo/install' --build '" + build + "' '" +
-                                demo.string() + "' >'" + log + "' 2>&1";
-    ASSERT_EQ(std::system(install.c_str()), 0) << ReadWholeFile(log);
-    const fs::path program = demo / "C/MFW/upfold-import";
-    ASSERT_TRUE(fs::exists(program)) << "build upfold-import before the window tests";
-    const std::string import = "MARROWFIELD_REGISTRY='" + (demo / "registry.reg").string() + "' '" +
-                               program.string() +
-                               "' --date 461211 'C:\\REMOTE\\TRIN12.RME' 'C:\\REMOTE\\TRIN23.RME' "
-                               "'C:\\REMOTE\\TRIN34.RME' >'" +
-                               log + "' 2>&1";
-    ASSERT_EQ(std::system(import.c_str()), 0) << ReadWholeFile(log);
+    ASSERT_TRUE(InstallDemoOffice(demo, log));
+    ASSERT_TRUE(RunDemoImport(demo, std::string("--date 461211 ") + kDemoBatches, log));
     registry.emplace(demo / "registry.reg");
     dosFs.emplace(&*registry);
     values.DataPath = "C:\\MFW\\DATA";

@@ -17,6 +17,7 @@
 #include "platform/Clock.h"
 #include "platform/DosFs.h"
 #include "platform/Registry.h"
+#include "support/DemoOffice.h"
 #include "support/ScriptedUi.h"
 #include "support/TempDir.h"
 
@@ -27,23 +28,11 @@ namespace fs = std::filesystem;
 
 TEST(HistoryWindow, ListsEveryBatchOfTheDemoOfficesRuns) {
   TempDir dir;
-  const std::string source = std::getenv("UPFOLD_SOURCE_DIR");
-  const std::string build = std::getenv("UPFOLD_BINARY_DIR");
   const fs::path demo = dir / "demo";
   const std::string log = dir / "log.txt";
-  const std::string install = "python3 '" + source + "/demo/install' --build '" + build + "' '" +
-                              demo.string() + "' >'" + log + "' 2>&1";
-  ASSERT_EQ(std::system(install.c_str()), 0) << ReadWholeFile(log);
-  const fs::path program = demo / "C/MFW/upfold-import";
-  ASSERT_TRUE(fs::exists(program)) << "build upfold-import before the window tests";
-  for (const char* mode : {"--check", ""}) {
-    const std::string import = "MARROWFIELD_REGISTRY='" + (demo / "registry.reg").string() + "' '" +
-                               program.string() + "' --date 461211 " + mode +
-                               " 'C:\\REMOTE\\TRIN12.RME' 'C:\\REMOTE\\TRIN23.RME' "
-                               "'C:\\REMOTE\\TRIN34.RME' >'" +
-                               log + "' 2>&1";
-    ASSERT_EQ(std::system(import.c_str()), 0) << ReadWholeFile(log);
-  }
+  ASSERT_TRUE(InstallDemoOffice(demo, log));
+  for (const char* mode : {"--check ", ""})
+    ASSERT_TRUE(RunDemoImport(demo, std::string("--date 461211 ") + mode + kDemoBatches, log));
 
   Registry registry(demo / "registry.reg");
   DosFs dosFs(&registry);
@@ -100,7 +89,8 @@ TEST(HistoryWindow, ListsEveryBatchOfTheDemoOfficesRuns) {
   EXPECT_FALSE(fs::exists(demo / "C/REMOTE/TRIN34.001"));
 
   QTest::qWait(20);
-  const fs::path picture = fs::path(build) / "artifacts" / "import-history-window.png";
+  const fs::path picture =
+      fs::path(std::getenv("UPFOLD_BINARY_DIR")) / "artifacts" / "import-history-window.png";
   fs::create_directories(picture.parent_path());
   EXPECT_TRUE(window.grab().save(QString::fromStdString(picture.string())))
       << "could not write " << picture;

@@ -45,6 +45,7 @@
 #include "print/PrntDef.h"
 #include "print/ui/PrntDefF.h"
 #include "print/ui/QtPrintChoicesAsker.h"
+#include "support/DemoOffice.h"
 #include "support/TempDir.h"
 #include "support/gui/MainWindowHarness.h"
 #include "support/gui/WindowPicture.h"
@@ -125,12 +126,8 @@ class ImportDemoTest : public ::testing::Test {
     harness.emplace(
         std::array<std::string, 6>{"461211", "N", "Marrowfield", "01", "Y", AutoStart()}, false);
     MainWindowHarness& h = *harness;
-    const std::string source = std::getenv("UPFOLD_SOURCE_DIR");
-    const std::string build = std::getenv("UPFOLD_BINARY_DIR");
     const fs::path target = h.dir / "demo";
-    const std::string command = "python3 '" + source + "/demo/install' --build '" + build + "' '" +
-                                target.string() + "' >'" + (h.dir / "install.log") + "' 2>&1";
-    ASSERT_EQ(std::system(command.c_str()), 0) << ReadWholeFile(h.dir / "install.log");
+    ASSERT_TRUE(InstallDemoOffice(target, h.dir / "install.log"));
     fs::copy_file(target / "registry.reg", h.registry.FilePath(),
                   fs::copy_options::overwrite_existing);
     h.main.SetConfigurationReader(

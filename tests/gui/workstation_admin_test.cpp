@@ -32,6 +32,7 @@
 #include "platform/Clock.h"
 #include "platform/DosFs.h"
 #include "platform/Process.h"
+#include "support/DemoOffice.h"
 #include "support/TempDir.h"
 #include "support/gui/MainWindowHarness.h"
 #include "support/gui/ModalDialogs.h"
@@ -92,12 +93,8 @@ class WorkstationAdminTest : public ::testing::Test {
   void SetUp() override {
     harness.emplace(std::array<std::string, 6>{"461211", "N", "Marrowfield", "01", "Y", ""}, false);
     MainWindowHarness& h = *harness;
-    const std::string source = std::getenv("UPFOLD_SOURCE_DIR");
-    const std::string build = std::getenv("UPFOLD_BINARY_DIR");
     demo = h.dir / "demo";
-    const std::string command = "python3 '" + source + "/demo/install' --build '" + build + "' '" +
-                                demo.string() + "' >'" + (h.dir / "install.log") + "' 2>&1";
-    ASSERT_EQ(std::system(command.c_str()), 0) << ReadWholeFile(h.dir / "install.log");
+    ASSERT_TRUE(InstallDemoOffice(demo, h.dir / "install.log"));
     fs::copy_file(demo / "registry.reg", h.registry.FilePath(),
                   fs::copy_options::overwrite_existing);
     h.main.SetConfigurationReader(

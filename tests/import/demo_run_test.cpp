@@ -14,6 +14,7 @@
 #include "data/Layout.h"
 #include "import/VantroDM.h"
 #include "import/VantroRunData.h"
+#include "support/DemoOffice.h"
 
 namespace upfold::test {
 namespace {
@@ -21,13 +22,7 @@ namespace {
 class DemoRun : public ::testing::Test {
  protected:
   void SetUp() override {
-    const char* source = std::getenv("UPFOLD_SOURCE_DIR");
-    const char* build = std::getenv("UPFOLD_BINARY_DIR");
-    if (!source || !build || !std::filesystem::exists(std::string(build) + "/tools/mfrec/mfrec"))
-      GTEST_SKIP() << "needs the source folder, the build folder and a built mfrec";
-    const std::string command = std::string("python3 ") + source + "/demo/install --build " +
-                                build + " " + dir_.Path() + "/demo > /dev/null 2>&1";
-    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    ASSERT_TRUE(InstallDemoOffice(dir_.Path() + "/demo", dir_.Path() + "/install.log"));
     registry_ = std::make_unique<Registry>(dir_.Path() + "/demo/registry.reg");
     fs_ = std::make_unique<DosFs>(registry_.get());
     // The host batch as the import command prepares it.
