@@ -9,7 +9,9 @@ namespace upfold::test {
 
 namespace {
 
-std::string Quoted(const std::string& text) { return "'" + text + "'"; }
+std::string Quoted(const std::string& text) {
+  return "'" + text + "'";
+}
 
 }  // namespace
 

@@ -111,6 +111,11 @@ std::string TodayParameter(Clock& clock) {
   return EncodeFileDate({local.tm_year + 1900, local.tm_mon + 1, local.tm_mday}).value_or("");
 }
 
+// The working date of the command line, else today.
+std::string WorkingDate(const ImportOptions& o, Clock& clock) {
+  return o.date.empty() ? TodayParameter(clock) : o.date;
+}
+
 // A path of the command line as the program's DOS path; nullopt when no drive reaches it.
 std::optional<std::string> DosPathOf(const std::string& arg, const DosFs& fs) {
   if (LooksLikeDosPath(arg)) return arg;
@@ -146,7 +151,7 @@ int Import(const ImportOptions& o) {
     return 1;
   }
   SystemClock clock;
-  const std::string date = o.date.empty() ? TodayParameter(clock) : o.date;
+  const std::string date = WorkingDate(o, clock);
   UpfoldMain main(registry, ui, {date, "", "Marrowfield", o.wsid, "N", ""});
   if (!CreateMain(main, registry, ui, o)) return 1;
   // The workstation of the command line wins over the registry's, as parameter 4 would.
@@ -214,18 +219,8 @@ int History(const ImportOptions& o) {
   Registry registry(Registry::DefaultPath());
   HeadlessUi ui(o.yesNo, o.interrupted);
   SystemClock clock;
-  UpfoldMain main(registry, ui, {TodayParameter(clock), "", "Marrowfield", o.wsid, "N", ""});
-  if (!o.pgmDir.empty()) {
-    main.SetConfigurationReader([&](RunValues& values) {
-      try {
-        return RegReader(registry, ui, o.pgmDir, values);
-      } catch (const std::exception& error) {
-        ui.Error(std::string(error.what()) + kContactLine);
-        return false;
-      }
-    });
-  }
-  if (!main.Create()) return 1;
+  UpfoldMain main(registry, ui, {WorkingDate(o, clock), "", "Marrowfield", o.wsid, "N", ""});
+  if (!CreateMain(main, registry, ui, o)) return 1;
   DosFs fs(&registry);
   ImportHistory history(fs, main.Values().DataPath);
   std::vector<HistoryEntry> entries;
@@ -249,7 +244,7 @@ int Undo(const ImportOptions& o) {
     return 1;
   }
   SystemClock clock;
-  const std::string date = o.date.empty() ? TodayParameter(clock) : o.date;
+  const std::string date = WorkingDate(o, clock);
   UpfoldMain main(registry, ui, {date, "", "Marrowfield", o.wsid, "N", ""});
   if (!CreateMain(main, registry, ui, o)) return 1;
   RunValues& values = main.Values();
