@@ -48,8 +48,8 @@ RmStatus PgStorage::Remove(const DatabaseLocator& locator) {
   if (RmStatus st = Open(locator, true, opened); st != RmStatus::Success) return st;
   auto& s = static_cast<PgStorage&>(*opened);
   const std::string id = std::to_string(s.fileId_);
-  RmStatus st = s.conn_.Exec("BEGIN; DROP TABLE " + s.table_ + "; DELETE FROM rm_file WHERE file_id = " +
-                             id + "; COMMIT");
+  RmStatus st = s.conn_.Exec("BEGIN; DROP TABLE " + s.table_ +
+                             "; DELETE FROM rm_file WHERE file_id = " + id + "; COMMIT");
   if (st != RmStatus::Success) static_cast<void>(s.conn_.Exec("ROLLBACK"));
   return st;
 }

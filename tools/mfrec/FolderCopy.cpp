@@ -202,7 +202,8 @@ bool FolderCopier::CopyData(const Entry& entry) {
   std::string problem;
   status = target.Open(*to, OpenMode::Exclusive);
   if (status == RmStatus::Success) status = target.BeginTransaction();
-  if (status != RmStatus::Success) problem = "cannot write " + entry.to + ": " + StatusMessage(status);
+  if (status != RmStatus::Success)
+    problem = "cannot write " + entry.to + ": " + StatusMessage(status);
   std::vector<std::string> records;
   for (GetOp op = GetOp::First; problem.empty() && before.recordCount > 0; op = GetOp::Next) {
     status = source.GetMany(op, 0, kCopyRun, records);
@@ -233,12 +234,13 @@ bool FolderCopier::CopyData(const Entry& entry) {
       problem = "cannot count the records of " + entry.to + ": " + StatusMessage(status);
     else if (written != copied || now != copied || before.recordCount != copied)
       problem = "record counts differ: " + entry.from + " held " +
-                std::to_string(before.recordCount) + " (" + std::to_string(now) +
-                " at the end), " + std::to_string(copied) + " were read, " + entry.to +
-                " holds " + std::to_string(written);
+                std::to_string(before.recordCount) + " (" + std::to_string(now) + " at the end), " +
+                std::to_string(copied) + " were read, " + entry.to + " holds " +
+                std::to_string(written);
   }
   if (problem.empty()) {
-    out_ << "copied " << entry.from << " to " << entry.to << ": " << copied << (copied == 1 ? " record\n" : " records\n");
+    out_ << "copied " << entry.from << " to " << entry.to << ": " << copied
+         << (copied == 1 ? " record\n" : " records\n");
     ++dataFiles_;
     records_ += copied;
     return true;
@@ -263,8 +265,7 @@ bool FolderCopier::CopyPlain(const Entry& entry) {
     if (result) result = fs_.ReplaceFile(entry.to, bytes);
     size = bytes.size();
   }
-  if (!result)
-    return Fail("cannot copy " + entry.from + " to " + entry.to + ": " + result.message);
+  if (!result) return Fail("cannot copy " + entry.from + " to " + entry.to + ": " + result.message);
   out_ << "copied " << entry.from << " to " << entry.to << ": " << size << " bytes\n";
   ++plainFiles_;
   return true;
@@ -286,6 +287,12 @@ int FolderCopier::Run(const std::string& source, const std::string& target) {
     if (dosPath) *path = ParseDosPath(*dosPath, fs_.CurrentDirectory());
     if (!*path) {
       err_ << "mfrec: no drive of the registry reaches " << *given << "\n";
+      return 1;
+    }
+    const std::vector<char> drives = fs_.Drives();
+    if (!fs_.IsDatabaseDrive((*path)->drive) &&
+        std::find(drives.begin(), drives.end(), (*path)->drive) == drives.end()) {
+      err_ << "mfrec: the drive of " << *given << " is not mapped in the registry\n";
       return 1;
     }
   }
