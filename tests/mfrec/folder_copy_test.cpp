@@ -30,8 +30,7 @@ namespace {
 FileSpec SmallSpec() {
   FileSpec spec;
   spec.recordLength = 12;
-  spec.keys = {{{{0, 4, KeyType::AutoInc, false}}, false},
-               {{{4, 8, KeyType::String, true}}, true}};
+  spec.keys = {{{{0, 4, KeyType::AutoInc, false}}, false}, {{{4, 8, KeyType::String, true}}, true}};
   return spec;
 }
 
@@ -148,7 +147,8 @@ TEST_F(FolderCopyTest, DataFilesGoInEveryDirection) {
     ASSERT_EQ(copied.status, 0) << copied.err;
     EXPECT_EQ(copied.err, "");
     // A database drive's catalogue keeps its names in upper case.
-    EXPECT_NE(Cp1252Upper(copied.out).find(Cp1252Upper("YCase.lf to " + target + "\\YCase.lf: 2500 records\n")),
+    EXPECT_NE(Cp1252Upper(copied.out)
+                  .find(Cp1252Upper("YCase.lf to " + target + "\\YCase.lf: 2500 records\n")),
               std::string::npos)
         << copied.out;
     EXPECT_NE(copied.out.find("3 data files (2503 records) and 0 other files copied\n"),
@@ -230,8 +230,8 @@ TEST_F(FolderCopyTest, AFailedCopyLeavesNoPartOfTheDataFile) {
   sqlite3* db = nullptr;
   ASSERT_EQ(sqlite3_open((dir_ / "c/SRC/YCase.lf").c_str(), &db), SQLITE_OK);
   // A record of the wrong length, past the first run of records read.
-  ASSERT_EQ(sqlite3_exec(db, "UPDATE rm_record SET data = x'00' WHERE id = 2000", nullptr,
-                         nullptr, nullptr),
+  ASSERT_EQ(sqlite3_exec(db, "UPDATE rm_record SET data = x'00' WHERE id = 2000", nullptr, nullptr,
+                         nullptr),
             SQLITE_OK);
   sqlite3_close(db);
 
@@ -262,9 +262,13 @@ TEST_F(FolderCopyTest, RefusedCopies) {
       {{"C:\\MFW", "c:\\mfw\\BACKUP"},
        1,
        "mfrec: C:\\mfw\\BACKUP is C:\\MFW or lies within it; nothing was copied\n"},
-      {{"C:\\MFW", "C:\\MFW\\."}, 1, "mfrec: C:\\MFW is C:\\MFW or lies within it; nothing was copied\n"},
+      {{"C:\\MFW", "C:\\MFW\\."},
+       1,
+       "mfrec: C:\\MFW is C:\\MFW or lies within it; nothing was copied\n"},
       {{"C:\\NONE", "C:\\ELSEWHERE"}, 1, "mfrec: cannot find the folder C:\\NONE\n"},
-      {{"Q:\\DATA", "C:\\ELSEWHERE"}, 1, "mfrec: the drive of Q:\\DATA is not mapped in the registry\n"},
+      {{"Q:\\DATA", "C:\\ELSEWHERE"},
+       1,
+       "mfrec: the drive of Q:\\DATA is not mapped in the registry\n"},
       {{"C:\\MFW"}, 2, "mfrec: copy takes SOURCE-FOLDER and TARGET-FOLDER\nTry 'mfrec --help'.\n"},
       {{"C:\\MFW", "C:\\X", "--force"},
        2,
