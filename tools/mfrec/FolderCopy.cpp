@@ -54,7 +54,7 @@ class FolderCopier {
     const std::optional<DosPath> path = ParseDosPath(dos, fs_.CurrentDirectory());
     return path && fs_.IsDatabaseDrive(path->drive);
   }
-  // The data-file locator of a folder, a database drive's root included.
+  // The database locator of a folder of a database drive, its root included.
   std::optional<std::string> FolderLocator(const std::string& dosFolder) const;
   bool FolderExists(const std::string& dosFolder) const;
   // Every file under the folder, its subfolders' included; the target folders to make.
@@ -79,13 +79,13 @@ class FolderCopier {
 };
 
 std::optional<std::string> FolderCopier::FolderLocator(const std::string& dosFolder) const {
-  if (std::optional<std::string> locator = fs_.ToDataFile(dosFolder)) return locator;
-  // A database drive's root has no locator of its own: that of a name in it, without the name.
-  std::optional<std::string> inside = fs_.ToDataFile(Join(dosFolder, "X"));
-  if (!inside || !ParseDatabaseLocator(*inside)) return std::nullopt;
-  inside->pop_back();
-  if (inside->back() == '\\' && inside->find("|\\") + 2 < inside->size()) inside->pop_back();
-  return inside;
+  // That of a name in it, without the name: a database drive's root has no locator of its own.
+  const std::optional<std::string> inside = fs_.ToDataFile(Join(dosFolder, "X"));
+  std::optional<DatabaseLocator> locator = inside ? ParseDatabaseLocator(*inside) : std::nullopt;
+  if (!locator) return std::nullopt;
+  locator->path = SplitDosPath(locator->path).folder;
+  if (locator->path.empty()) locator->path = "\\";
+  return FormatLocator(*locator);
 }
 
 bool FolderCopier::FolderExists(const std::string& dosFolder) const {
