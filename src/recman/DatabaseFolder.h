@@ -17,8 +17,8 @@ struct DatabaseFolderEntries {
 
 // folderLocator: a database locator of a folder (platform/DataLocator.h), its path without a
 // trailing "\" or "\" alone for the drive's root. Names are UTF-8, as the catalogue keeps them
-// (upper case). 11 for a locator that is not a database locator, 20 when the server cannot be
-// reached.
+// (upper case), each once, in no order promised. 11 for a locator that is not a database
+// locator, 20 when the server cannot be reached.
 RmStatus ListDatabaseFolder(const std::string& folderLocator, DatabaseFolderEntries& out);
 
 // Removes a data file of a database drive: its records and definition. 12 when there is none,
