@@ -1,12 +1,11 @@
 // A database drive's folders as the record manager's catalogue holds them: listing the data
 // files of a folder and removing a data file.
 
-#include "recman/DatabaseFolder.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
+#include "recman/DatabaseFolder.h"
 #include "recman/RecmanSupport.h"
 
 namespace upfold::test {
