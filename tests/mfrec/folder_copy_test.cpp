@@ -52,6 +52,7 @@ class FolderCopyTest : public testing::Test {
     Registry registry(registryPath_);
     std::filesystem::create_directories(dir_ / "c");
     test::MapDrive(registry, "C:", dir_ / "c");
+    test::MapDrive(registry, "N:", "postgresql:///none?host=/nonexistent");  // no server
     if (const char* uri = std::getenv("UPFOLD_TEST_DATABASE")) {
       test::MapDrive(registry, "M:", uri);
       database_ = true;
@@ -266,6 +267,10 @@ TEST_F(FolderCopyTest, RefusedCopies) {
        1,
        "mfrec: C:\\MFW is C:\\MFW or lies within it; nothing was copied\n"},
       {{"C:\\NONE", "C:\\ELSEWHERE"}, 1, "mfrec: cannot find the folder C:\\NONE\n"},
+      {{"N:\\DATA", "C:\\ELSEWHERE"},
+       1,
+       "mfrec: cannot read N:\\DATA: Btrieve status 20 (" +
+           std::string(StatusText(RmStatus::RecordManagerInactive)) + ")\n"},
       {{"Q:\\DATA", "C:\\ELSEWHERE"},
        1,
        "mfrec: the drive of Q:\\DATA is not mapped in the registry\n"},

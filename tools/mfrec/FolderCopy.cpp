@@ -56,7 +56,8 @@ class FolderCopier {
   }
   // The database locator of a folder of a database drive, its root included.
   std::optional<std::string> FolderLocator(const std::string& dosFolder) const;
-  bool FolderExists(const std::string& dosFolder) const;
+  // A folder of a database drive is there while it holds a data file. problem: why not.
+  bool FolderExists(const std::string& dosFolder, std::string& problem) const;
   // Every file under the folder, its subfolders' included; the target folders to make.
   void Collect(const std::string& from, const std::string& to);
   // Data file, plain file, or a failure reported.
@@ -88,13 +89,16 @@ std::optional<std::string> FolderCopier::FolderLocator(const std::string& dosFol
   return FormatLocator(*locator);
 }
 
-bool FolderCopier::FolderExists(const std::string& dosFolder) const {
+bool FolderCopier::FolderExists(const std::string& dosFolder, std::string& problem) const {
   if (fs_.DirectoryExists(dosFolder)) return true;
+  problem = "cannot find the folder " + dosFolder;
   if (!OnDatabase(dosFolder)) return false;
   const std::optional<std::string> locator = FolderLocator(dosFolder);
   DatabaseFolderEntries found;
-  return locator && ListDatabaseFolder(*locator, found) == RmStatus::Success &&
-         (!found.files.empty() || !found.folders.empty());
+  const RmStatus status = locator ? ListDatabaseFolder(*locator, found) : RmStatus::InvalidFileName;
+  if (status != RmStatus::Success)
+    problem = "cannot read " + dosFolder + ": " + StatusMessage(status);
+  return status == RmStatus::Success && (!found.files.empty() || !found.folders.empty());
 }
 
 void FolderCopier::Collect(const std::string& from, const std::string& to) {
@@ -307,8 +311,8 @@ int FolderCopier::Run(const std::string& source, const std::string& target) {
     err_ << "mfrec: " << toText << " is " << fromText << " or lies within it; nothing was copied\n";
     return 1;
   }
-  if (!FolderExists(fromText)) {
-    err_ << "mfrec: cannot find the folder " << fromText << "\n";
+  if (std::string problem; !FolderExists(fromText, problem)) {
+    err_ << "mfrec: " << problem << "\n";
     return 1;
   }
 
