@@ -7,6 +7,12 @@
 // others are using too.
 //
 //   recman_bench bulk [--cpu] [RECORDS [FOLDER]]     (defaults 100000, $TMPDIR or /tmp)
+//
+// Copy mode: "mfrec copy" of a folder holding one remote batch of RECORDS records, each way
+// between a folder drive and a database drive (and folder to folder, database to database),
+// through mfrec's own code; one round each, records per second.
+//
+//   recman_bench copy URI [RECORDS]                  (default 100000)
 
 #include "BulkBench.h"
 
@@ -19,6 +25,7 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -27,7 +34,11 @@
 #include "data/Layout.h"
 #include "mfrec/JsonRecord.h"
 #include "mfrec/Mfrec.h"
+#include "platform/DataLocator.h"
+#include "platform/DosFs.h"
+#include "platform/Registry.h"
 #include "recman/DataFile.h"
+#include "recman/DatabaseFolder.h"
 #include "recman/StorageSettings.h"
 
 namespace {
@@ -233,5 +244,68 @@ int RunBulkBench(int argc, char** argv) {
       "%.0f rec/s, ratio %.2f)\n",
       records, n / ours.load, n / bare.load, ours.load / bare.load, n / ours.dump, n / bare.dump,
       ours.dump / bare.dump);
+  return 0;
+}
+
+int RunCopyBench(int argc, char** argv) {
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: recman_bench copy URI [RECORDS]\n");
+    return 2;
+  }
+  const std::string uri = argv[1];
+  const int records = argc > 2 ? std::atoi(argv[2]) : 100000;
+  Check(records > 0, "RECORDS must be a positive number");
+  const char* tmp = std::getenv("TMPDIR");
+  std::string folder = std::string(tmp != nullptr ? tmp : "/tmp") + "/recman-copy-XXXXXX";
+  Check(::mkdtemp(folder.data()) != nullptr, "temporary folder");
+  gFolder = folder;
+  std::filesystem::create_directories(folder + "/c/SRC");
+  const std::string registry = folder + "/registry.reg";
+  {
+    std::ofstream out(registry, std::ios::binary);
+    out << "Windows Registry Editor Version 5.00\n\n"
+           "[HKEY_LOCAL_MACHINE\\System\\CurrentControlSet\\Control\\Session Manager\\DOS "
+           "Devices]\n\"C:\"=\""
+        << folder << "/c\"\n\"M:\"=\"" << uri << "\"\n";
+  }
+  ::setenv("MARROWFIELD_REGISTRY", registry.c_str(), 1);
+  // A folder of the database of its own, so that runs never meet each other's files.
+  const std::string onServer =
+      "M:\\BENCH" + std::to_string(::getpid()) + "_" + std::to_string(std::random_device()());
+
+  std::istringstream none;
+  std::ostringstream quiet;
+  const std::string batch = "C:\\SRC\\TRIN01.RME";
+  Check(Mfrec({"create", batch, kLayout}, none, quiet) == 0, "mfrec create");
+  {
+    std::string lines;
+    for (int n = 0; n < records; ++n) lines += JsonLine(n);
+    std::istringstream in(lines);
+    Check(Mfrec({"load", batch, kLayout}, in, quiet) == 0, "mfrec load");
+  }
+
+  struct Way {
+    const char* what;
+    std::string from, to;
+  };
+  const Way ways[] = {
+      {"folder to folder", "C:\\SRC", "C:\\COPY"},
+      {"folder to database", "C:\\SRC", onServer + "\\TO"},
+      {"database to folder", onServer + "\\TO", "C:\\BACK"},
+      {"database to database", onServer + "\\TO", onServer + "\\AGAIN"},
+  };
+  std::printf("mfrec copy, one remote batch of %d records, database %s\n", records, uri.c_str());
+  for (const Way& way : ways) {
+    Stopwatch watch;
+    Check(Mfrec({"copy", way.from, way.to}, none, quiet) == 0, std::string("copy ") + way.what);
+    const double seconds = watch.Seconds();
+    std::printf("%-22s %8.2f s %10.0f records/s\n", way.what, seconds, records / seconds);
+  }
+
+  const upfold::Registry mapping(registry);
+  const upfold::DosFs fs(&mapping);
+  for (const char* copy : {"\\TO\\TRIN01.RME", "\\AGAIN\\TRIN01.RME"})
+    static_cast<void>(upfold::RemoveDatabaseFile(fs.ToDataFile(onServer + copy).value()));
+  std::filesystem::remove_all(folder);
   return 0;
 }

@@ -6,6 +6,7 @@
 //   recman_bench bulk [--cpu] [RECORDS [FOLDER]] (mfrec's load and dump; BulkBench.cpp)
 //   recman_bench database URI [RECORDS [READS]]  (the record manager on a PostgreSQL database
 //                                                 beside the same work on a SQLite file)
+//   recman_bench copy URI [RECORDS]              (mfrec copy each way; BulkBench.cpp)
 
 #include <sqlite3.h>
 #include <unistd.h>
@@ -226,6 +227,7 @@ Rates RunBare(const std::string& path, int records, const std::vector<int>& look
 int main(int argc, char** argv) {
   if (argc > 1 && std::string(argv[1]) == "bulk") return RunBulkBench(argc - 1, argv + 1);
   if (argc > 1 && std::string(argv[1]) == "database") return RunDatabaseBench(argc - 1, argv + 1);
+  if (argc > 1 && std::string(argv[1]) == "copy") return RunCopyBench(argc - 1, argv + 1);
   const int records = argc > 1 ? std::atoi(argv[1]) : 20000;
   const int reads = argc > 2 ? std::atoi(argv[2]) : 200000;
   const char* tmp = std::getenv("TMPDIR");

@@ -27,6 +27,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "platform/DataLocator.h"
 #include "recman/Pg.h"
@@ -41,6 +42,14 @@ class PgStorage final : public Storage {
                        std::unique_ptr<Storage>& out);
   // The record table of a file, for tests that look at the store itself.
   static std::string TableName(std::int32_t fileId);
+  // What the catalogue holds under a folder (the locator's path of a folder, "\MFW\DATA"): the
+  // names of the data files directly in it and of the subfolders that hold data files, as the
+  // catalogue keeps them (upper case), each once.
+  static RmStatus ListFolder(const DatabaseLocator& folder, std::vector<std::string>& files,
+                             std::vector<std::string>& folders);
+  // Drops a data file with its records and definition. 12 when there is none, 85/88 when a
+  // handle has it open (as an exclusive open gives them).
+  static RmStatus Remove(const DatabaseLocator& locator);
   ~PgStorage() override;
 
   const FileSpec& Definition() const override { return fileSpec_; }

@@ -4,6 +4,8 @@ mfrec stat and mfrec dump: every file the program needs, its record length and r
 the registry, a clean rebuild, and the data rules an import relies on (right-justified case
 suffixes, the batch marker, descriptions that belong to their transactions, fee splits between
 existing cases)."""
+import importlib.machinery
+import importlib.util
 import json
 import os
 import re
@@ -17,6 +19,10 @@ SOURCE = os.environ.get("UPFOLD_SOURCE_DIR",
                         os.path.abspath(os.path.join(os.path.dirname(__file__), "..", "..")))
 BINARY = os.environ.get("UPFOLD_BINARY_DIR", os.path.join(SOURCE, "build"))
 INSTALL = os.path.join(SOURCE, "demo", "install")
+# The install script itself, for its table of the data files' layouts.
+_loader = importlib.machinery.SourceFileLoader("demo_install", INSTALL)
+DEMO_INSTALL = importlib.util.module_from_spec(importlib.util.spec_from_loader("demo_install", _loader))
+_loader.exec_module(DEMO_INSTALL)
 DATA = os.path.join(SOURCE, "demo", "data")
 
 # Files the program needs, under drive C, with their record lengths.
@@ -267,6 +273,95 @@ class DemoReinstallTest(unittest.TestCase):
         self.assertEqual(result.returncode, 1)
         self.assertIn("mfrec was not found", result.stderr)
         self.assertFalse(os.path.exists(target))
+
+
+# The message of a plain file on a database drive while DosFs keeps data files only there.
+NO_PLAIN_FILES = "The drive is a database drive, which keeps data files only"
+
+
+class DemoDatabaseInstallTest(unittest.TestCase):
+    """--database: the data folder on a database of its own in the test run's cluster."""
+
+    def setUp(self):
+        self.server = os.environ.get("UPFOLD_TEST_DATABASE")
+        if self.server is None:
+            self.skipTest("no test database: UPFOLD_TEST_DATABASE is not set")
+        if MFREC is None or shutil.which("psql") is None:
+            self.fail("mfrec or psql is missing")
+        self.tmp = tempfile.mkdtemp(prefix="demo-database-")
+        self.addCleanup(shutil.rmtree, self.tmp, True)
+        name = "demo_%d" % os.getpid()
+        self.psql("DROP DATABASE IF EXISTS %s; CREATE DATABASE %s" % (name, name))
+        self.addCleanup(self.psql, "DROP DATABASE IF EXISTS %s WITH (FORCE)" % name)
+        self.uri = re.sub(r"^(postgres(?:ql)?://[^/]*/)[^?]*", r"\g<1>" + name, self.server)
+
+    def psql(self, sql):
+        for statement in sql.split("; "):
+            out = run(["psql", "-q", "-v", "ON_ERROR_STOP=1", self.server, "-c", statement])
+            self.assertEqual(out.returncode, 0, out.stderr)
+
+    def mfrec(self, registry, *args):
+        return run([MFREC] + list(args), env=dict(os.environ, MARROWFIELD_REGISTRY=registry))
+
+    def test_the_office_is_moved_onto_the_database(self):
+        folder = os.path.join(self.tmp, "folder")
+        self.assertEqual(install(folder).returncode, 0)
+        target = os.path.join(self.tmp, "demo")
+        result = run([sys.executable, INSTALL, "--build", BINARY, "--database", self.uri, target])
+        registry = os.path.join(target, "registry.reg")
+        with open(registry, encoding="utf-8") as f:
+            text = f.read()
+        values = dict(re.findall(r'^"([^"]+)"="((?:[^"\\]|\\.)*)"$', text, re.M))
+        self.assertEqual(values["M:"], self.uri)
+        self.assertEqual(values["H_0"], "M:\\\\MFW\\\\DATA")
+        self.assertEqual(values["PhysicalName"], "M:\\\\MFW\\\\DATA")
+        # Until DosFs keeps plain files on a database drive, the two text lists are the only
+        # files that cannot go there.
+        plain_files_kept = result.returncode == 0
+        if not plain_files_kept:
+            complaints = [line for line in result.stderr.splitlines() if line.startswith("mfrec: ")]
+            self.assertEqual(len(complaints), 3, result.stderr)
+            for name in ("Remids", "RmConIds"):
+                self.assertIn("cannot copy C:\\MFW\\DATA\\%s to M:\\MFW\\DATA\\%s: %s"
+                              % (name, name, NO_PLAIN_FILES), result.stderr)
+        else:
+            self.assertFalse(os.path.exists(os.path.join(target, "C", "MFW", "DATA")))
+
+        # Every data file is on the database with the records of a folder installation.
+        for rel, _ in DATA_FILES:
+            if not rel.startswith("MFW/DATA/"):
+                continue
+            name = rel[len("MFW/DATA/"):]
+            with self.subTest(file=name):
+                layout = DEMO_INSTALL.layout_of(name)
+                on_database = self.mfrec(registry, "dump", "M:\\MFW\\DATA\\" + name, layout)
+                self.assertEqual(on_database.returncode, 0, on_database.stderr)
+                self.assertEqual(
+                    on_database.stdout,
+                    run([MFREC, "dump", os.path.join(folder, "C", "MFW", "DATA", name),
+                         layout]).stdout)
+        # And it comes back whole.
+        back = self.mfrec(registry, "copy", "M:\\MFW\\DATA", "C:\\BACK")
+        self.assertEqual(back.returncode, 0, back.stderr)
+        copied = {name.upper() for name in os.listdir(os.path.join(target, "C", "BACK"))}
+        expected = {rel[len("MFW/DATA/"):].upper() for rel, _ in DATA_FILES
+                    if rel.startswith("MFW/DATA/")}
+        if plain_files_kept:
+            expected |= {"REMIDS", "RMCONIDS"}
+        self.assertEqual(copied, expected)
+
+        # An office already there is never replaced.
+        again = run([sys.executable, INSTALL, "--build", BINARY, "--database", self.uri,
+                     os.path.join(self.tmp, "again")])
+        self.assertEqual(again.returncode, 1)
+        self.assertIn("The database already holds an office", again.stderr)
+
+    def test_database_takes_a_connection_uri(self):
+        result = run([sys.executable, INSTALL, "--build", BINARY, "--database", "office",
+                      os.path.join(self.tmp, "demo")])
+        self.assertEqual(result.returncode, 2)
+        self.assertIn("--database takes a libpq connection URI", result.stderr)
+        self.assertFalse(os.path.exists(os.path.join(self.tmp, "demo")))
 
 
 if __name__ == "__main__":

@@ -1,5 +1,6 @@
 #include "Mfrec.h"
 
+#include <algorithm>
 #include <cctype>
 #include <exception>
 #include <istream>
@@ -7,6 +8,7 @@
 #include <ostream>
 #include <vector>
 
+#include "FolderCopy.h"
 #include "JsonRecord.h"
 #include "RecordJsonWriter.h"
 #include "RecordSpool.h"
@@ -35,11 +37,13 @@ const char* const kUsageText =
     "  mfrec dump FILE LAYOUT [--key N] write every record as one JSON line, in the order of\n"
     "                                   key N (default 0)\n"
     "  mfrec stat FILE                  show the record length, the record count and the keys\n"
+    "  mfrec copy SOURCE-FOLDER TARGET-FOLDER [--replace]\n"
+    "                                   copy every file of a folder and of its subfolders\n"
     "  mfrec --help                     show this text\n"
     "\n"
-    "FILE is a path of this computer, or a DOS path (\"C:\\MFW\\DATA\\YCase.lf\") resolved\n"
-    "through the registry's drive letters, a database drive's included. LAYOUT is a record\n"
-    "layout name, in any case.\n"
+    "FILE and the folders are paths of this computer, or DOS paths (\"C:\\MFW\\DATA\\YCase.lf\")\n"
+    "resolved through the registry's drive letters, a database drive's included. LAYOUT is a\n"
+    "record layout name, in any case.\n"
     "JSON members are named exactly as the layout's fields. Texts are strings (blank-filled\n"
     "on load, shown as stored on dump), packed, integer and auto-increment fields are numbers,\n"
     "4-byte dates are \"YYYY-MM-DD\" (null for no date). Fields left out are blank or zero;\n"
@@ -48,6 +52,14 @@ const char* const kUsageText =
     "then written together: a record the record manager refuses (a duplicate key) is\n"
     "reported and the others are written; any other failure, or a load that is stopped,\n"
     "leaves the file as it was.\n"
+    "\n"
+    "Copy moves an office between folders of either kind, a database drive's included. A\n"
+    "data file is copied with its keys and records (in one transaction) and its record count\n"
+    "is checked; a data file whose copy fails is removed again. Other files are copied as\n"
+    "they are. The target folder and its subfolders are made when missing. When the target\n"
+    "already holds a file of a name being copied, nothing is copied, unless --replace is\n"
+    "given: then those files are replaced. Each file copied is named on standard output;\n"
+    "a file that cannot be copied is named on standard error, and the others are copied.\n"
     "\n"
     "Exit status: 0 done, 1 failed, 2 wrong usage.\n";
 
@@ -82,6 +94,7 @@ class Tool {
   int Load(const std::string& path, const Layout& layout);
   int Dump(const std::string& path, const Layout& layout, int key);
   int Stat(const std::string& path);
+  int Copy(std::vector<std::string> args);
 
   int Usage(const std::string& problem) {
     err_ << "mfrec: " << problem << "\n"
@@ -109,6 +122,7 @@ int Tool::Run(std::vector<std::string> args) {
   }
   const std::string command = args[0];
   args.erase(args.begin());
+  if (command == "copy") return Copy(args);
 
   int key = 0;
   for (std::size_t i = 0; i < args.size(); ++i) {
@@ -143,6 +157,22 @@ int Tool::Run(std::vector<std::string> args) {
   if (command == "create") return Create(args[0], *layout);
   if (command == "load") return Load(args[0], *layout);
   return Dump(args[0], *layout, key);
+}
+
+int Tool::Copy(std::vector<std::string> args) {
+  const auto option = std::find(args.begin(), args.end(), "--replace");
+  const bool replace = option != args.end();
+  if (replace) args.erase(option);
+  for (const std::string& arg : args)
+    if (arg.rfind("--", 0) == 0) return Usage("unknown option \"" + arg + "\" of copy");
+  if (args.size() != 2) return Usage("copy takes SOURCE-FOLDER and TARGET-FOLDER");
+  try {
+    const Registry registry(Registry::DefaultPath());
+    DosFs fs(&registry);
+    return CopyFolder(fs, args[0], args[1], replace, out_, err_);
+  } catch (const std::exception& error) {
+    return Fail(std::string("cannot read the registry: ") + error.what());
+  }
 }
 
 int Tool::Create(const std::string& path, const Layout& layout) {
