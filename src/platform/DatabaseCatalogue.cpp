@@ -47,10 +47,10 @@ std::string RecordTableSql(std::int32_t fileId, const std::vector<bool>& keyDupl
       "CREATE TABLE " + table + "(id bigserial PRIMARY KEY, data bytea NOT NULL" + columns + ");";
   for (std::size_t k = 0; k < keyDuplicates.size(); ++k) {
     const std::string column = KeyColumn(static_cast<int>(k));
-    sql += keyDuplicates[k]
-               ? "CREATE INDEX " + table + "_" + column + " ON " + table + "(" + column + ", id);"
-               : "CREATE UNIQUE INDEX " + table + "_" + column + " ON " + table + "(" + column +
-                     ");";
+    sql +=
+        keyDuplicates[k]
+            ? "CREATE INDEX " + table + "_" + column + " ON " + table + "(" + column + ", id);"
+            : "CREATE UNIQUE INDEX " + table + "_" + column + " ON " + table + "(" + column + ");";
   }
   return sql;
 }

@@ -31,10 +31,9 @@ std::string DataSize() {
 pg::Session* DatabaseDrive::Connected() {
   if (session_.IsOpen() && PQstatus(session_.Get()) == CONNECTION_OK) return &session_;
   if (session_.Open(uri_, kLockTimeoutMs) != pg::Outcome::Ok) return nullptr;
-  const pg::Outcome made =
-      session_.Exec("BEGIN; SELECT pg_advisory_xact_lock(" +
-                    std::to_string(dbcatalogue::kCatalogueLock) + "); " + dbcatalogue::SchemaSql() +
-                    "; COMMIT");
+  const pg::Outcome made = session_.Exec("BEGIN; SELECT pg_advisory_xact_lock(" +
+                                         std::to_string(dbcatalogue::kCatalogueLock) + "); " +
+                                         dbcatalogue::SchemaSql() + "; COMMIT");
   if (made != pg::Outcome::Ok) {
     session_.Close();
     return nullptr;
@@ -81,16 +80,16 @@ FsResult DatabaseDrive::Look(const std::string& path, Entry& out) {
     return Connected() ? FsResult::Ok() : FsResult::Fail(fsmsg::kDatabaseUnreachable);
   }
   pg::Result r;
-  FsResult done = Run(
-      "SELECT 0, name, is_dir, coalesce(octet_length(bytes), 0)::int8, modified_ns, version, 0"
-      " FROM fs_file WHERE path = $1"
-      " UNION ALL SELECT 1, path, false, " +
-          DataSize() +
-          ", created_ns, 0::int8, file_id FROM rm_file WHERE path = $1"
-          " UNION ALL SELECT 2, '', true, 0::int8, 0::int8, 0::int8, 0"
-          " WHERE EXISTS(SELECT 1 FROM fs_file WHERE starts_with(path, $2))"
-          " OR EXISTS(SELECT 1 FROM rm_file WHERE starts_with(path, $2))",
-      pg::Params().Text(path).Text(path + "\\"), r);
+  FsResult done =
+      Run("SELECT 0, name, is_dir, coalesce(octet_length(bytes), 0)::int8, modified_ns, version, 0"
+          " FROM fs_file WHERE path = $1"
+          " UNION ALL SELECT 1, path, false, " +
+              DataSize() +
+              ", created_ns, 0::int8, file_id FROM rm_file WHERE path = $1"
+              " UNION ALL SELECT 2, '', true, 0::int8, 0::int8, 0::int8, 0"
+              " WHERE EXISTS(SELECT 1 FROM fs_file WHERE starts_with(path, $2))"
+              " OR EXISTS(SELECT 1 FROM rm_file WHERE starts_with(path, $2))",
+          pg::Params().Text(path).Text(path + "\\"), r);
   if (!done) return done;
   int best = -1;
   for (int row = 0; row < PQntuples(r.get()); ++row)
@@ -134,8 +133,9 @@ FsResult DatabaseDrive::List(const std::string& folder, std::vector<Entry>& out)
       continue;
     }
     Entry e;
-    e.kind = source == 1 ? Kind::DataFile : pg::Bool(r.get(), row, 2) ? Kind::Folder
-                                                                      : Kind::PlainFile;
+    e.kind = source == 1                 ? Kind::DataFile
+             : pg::Bool(r.get(), row, 2) ? Kind::Folder
+                                         : Kind::PlainFile;
     e.name = source == 1 ? rest : std::string(pg::Bytes(r.get(), row, 1));
     e.size = static_cast<std::uint64_t>(pg::Int8(r.get(), row, 3));
     e.modifiedNs = pg::Int8(r.get(), row, 4);
@@ -157,8 +157,8 @@ FsResult DatabaseDrive::List(const std::string& folder, std::vector<Entry>& out)
 
 FsResult DatabaseDrive::Read(const std::string& path, std::string& bytes) {
   pg::Result r;
-  FsResult done = Run("SELECT bytes FROM fs_file WHERE path = $1 AND NOT is_dir",
-                      pg::Params().Text(path), r);
+  FsResult done =
+      Run("SELECT bytes FROM fs_file WHERE path = $1 AND NOT is_dir", pg::Params().Text(path), r);
   if (!done) return done;
   if (PQntuples(r.get()) == 0) return FsResult::Fail(fsmsg::kFileNotFound);
   bytes.assign(pg::Bytes(r.get(), 0, 0));
@@ -193,8 +193,8 @@ FsResult DatabaseDrive::MakeFolder(const std::string& path, const std::string& n
 FsResult DatabaseDrive::Remove(const std::string& path, const Entry& entry) {
   pg::Result r;
   if (entry.kind == Kind::PlainFile) {
-    FsResult done = Run("DELETE FROM fs_file WHERE path = $1 AND NOT is_dir",
-                        pg::Params().Text(path), r);
+    FsResult done =
+        Run("DELETE FROM fs_file WHERE path = $1 AND NOT is_dir", pg::Params().Text(path), r);
     if (!done) return done;
     return NoRows(r) ? FsResult::Fail(fsmsg::kFileNotFound) : FsResult::Ok();
   }
@@ -212,7 +212,7 @@ FsResult DatabaseDrive::Rename(const std::string& from, const Entry& entry, cons
   if (entry.kind == Kind::DataFile) {
     if (FsResult done = BeginUnopened(entry.fileId); !done) return done;
     FsResult done = Run("UPDATE rm_file SET path = $1 WHERE file_id = $2::int4",
-               pg::Params().Text(to).Int4(entry.fileId), r);
+                        pg::Params().Text(to).Int4(entry.fileId), r);
     if (!done) return done;
     return Exec("COMMIT");
   }
@@ -222,16 +222,16 @@ FsResult DatabaseDrive::Rename(const std::string& from, const Entry& entry, cons
   if (done && entry.kind == Kind::Folder) {
     // Everything under the folder moves with it.
     const pg::Params params = pg::Params().Text(from + "\\").Text(to + "\\");
-    done = Run(
-        "UPDATE fs_file SET path = $2::text || substr(path, length($1::text) + 1),"
-        " parent = left($2 || substr(parent || '\\', length($1) + 1), -1)"
-        " WHERE starts_with(path, $1)",
-        params, r);
+    done =
+        Run("UPDATE fs_file SET path = $2::text || substr(path, length($1::text) + 1),"
+            " parent = left($2 || substr(parent || '\\', length($1) + 1), -1)"
+            " WHERE starts_with(path, $1)",
+            params, r);
     if (done)
-      done = Run(
-          "UPDATE rm_file SET path = $2::text || substr(path, length($1::text) + 1)"
-          " WHERE starts_with(path, $1)",
-          params, r);
+      done =
+          Run("UPDATE rm_file SET path = $2::text || substr(path, length($1::text) + 1)"
+              " WHERE starts_with(path, $1)",
+              params, r);
   }
   return done ? Exec("COMMIT") : done;
 }
@@ -250,17 +250,19 @@ FsResult DatabaseDrive::Copy(const Entry& from, const std::string& fromPath, con
       done = Exec("DROP TABLE IF EXISTS " + dbcatalogue::RecordTable(pg::Int4(r.get(), 0, 0)));
   }
   if (done && from.kind == Kind::PlainFile) {
-    done = Run("INSERT INTO fs_file(path, parent, name, is_dir, bytes, modified_ns, version)"
-               " SELECT $2, $3, $4, false, bytes, modified_ns, nextval('fs_version') FROM fs_file"
-               " WHERE path = $1 AND NOT is_dir",
-               pg::Params().Text(fromPath).Text(to).Text(FolderOf(to)).Text(name), r);
+    done =
+        Run("INSERT INTO fs_file(path, parent, name, is_dir, bytes, modified_ns, version)"
+            " SELECT $2, $3, $4, false, bytes, modified_ns, nextval('fs_version') FROM fs_file"
+            " WHERE path = $1 AND NOT is_dir",
+            pg::Params().Text(fromPath).Text(to).Text(FolderOf(to)).Text(name), r);
     if (done && NoRows(r)) return Fail(pg::Outcome::Failed);
   } else if (done && from.kind == Kind::DataFile) {
-    done = Run(
-        "INSERT INTO rm_file(path, record_length, format_version, created_ns)"
-        " SELECT $1, record_length, format_version, created_ns FROM rm_file WHERE file_id = $2::int4"
-        " RETURNING file_id",
-        pg::Params().Text(to).Int4(from.fileId), r);
+    done =
+        Run("INSERT INTO rm_file(path, record_length, format_version, created_ns)"
+            " SELECT $1, record_length, format_version, created_ns FROM rm_file WHERE file_id = "
+            "$2::int4"
+            " RETURNING file_id",
+            pg::Params().Text(to).Int4(from.fileId), r);
     if (done && PQntuples(r.get()) != 1) return Fail(pg::Outcome::Failed);
     const std::int32_t id = done ? pg::Int4(r.get(), 0, 0) : 0;
     if (done)
@@ -269,10 +271,10 @@ FsResult DatabaseDrive::Copy(const Entry& from, const std::string& fromPath, con
           " dups FROM rm_key WHERE file_id = $2::int4",
           pg::Params().Int4(id).Int4(from.fileId), r);
     if (done)
-      done = Run(
-          "SELECT bool_or(dups) FROM rm_key WHERE file_id = $1::int4 GROUP BY key_no"
-          " ORDER BY key_no",
-          pg::Params().Int4(id), r);
+      done =
+          Run("SELECT bool_or(dups) FROM rm_key WHERE file_id = $1::int4 GROUP BY key_no"
+              " ORDER BY key_no",
+              pg::Params().Int4(id), r);
     std::vector<bool> duplicates;
     for (int row = 0; done && row < PQntuples(r.get()); ++row)
       duplicates.push_back(pg::Bool(r.get(), row, 0));
@@ -288,24 +290,45 @@ FsResult DatabaseDrive::Copy(const Entry& from, const std::string& fromPath, con
   return done ? Exec("COMMIT") : done;
 }
 
+FsResult DatabaseDrive::Append(const std::string& path, const std::string& name,
+                               const std::function<std::string(const std::string&)>& makeLine) {
+  if (FsResult done = Exec("BEGIN"); !done) return done;
+  pg::Result r;
+  FsResult done =
+      Run("SELECT pg_advisory_xact_lock(" + std::to_string(dbcatalogue::kPlainFileLockClass) +
+              ", " + std::to_string(dbcatalogue::PlainFileLockKey(path)) + ")",
+          pg::Params(), r);
+  if (done) done = Run("SELECT bytes FROM fs_file WHERE path = $1", pg::Params().Text(path), r);
+  if (!done) return done;
+  std::string bytes(PQntuples(r.get()) == 1 ? pg::Bytes(r.get(), 0, 0) : std::string_view());
+  if (!bytes.empty() && bytes.back() != '\n') bytes += '\n';
+  try {
+    bytes += makeLine(bytes) + "\n";
+  } catch (...) {
+    static_cast<void>(Fail(pg::Outcome::Failed));
+    throw;
+  }
+  if (done = Write(path, name, bytes); !done) return done;
+  return Exec("COMMIT");
+}
+
 FsResult DatabaseDrive::BeginUnopened(std::int32_t fileId) {
   if (FsResult done = Exec("BEGIN"); !done) return done;
   pg::Result r;
-  FsResult done = Run("SELECT pg_try_advisory_xact_lock(" +
-                          std::to_string(dbcatalogue::LockKey(fileId, dbcatalogue::kOpenLock)) +
-                          ")",
-                      pg::Params(), r);
+  FsResult done =
+      Run("SELECT pg_try_advisory_xact_lock(" +
+              std::to_string(dbcatalogue::LockKey(fileId, dbcatalogue::kOpenLock)) + ")",
+          pg::Params(), r);
   if (done && !pg::Bool(r.get(), 0, 0)) return Fail(pg::Outcome::Locked);
   return done;
 }
 
 bool DatabaseDrive::IsHeld(std::int32_t fileId) {
-  const std::string key =
-      std::to_string(dbcatalogue::LockKey(fileId, dbcatalogue::kOpenLock));
+  const std::string key = std::to_string(dbcatalogue::LockKey(fileId, dbcatalogue::kOpenLock));
   pg::Result r;
   // Taken and let go at once; nobody holds it while this session can take it exclusively.
-  if (!Run("SELECT CASE WHEN pg_try_advisory_lock(" + key + ") THEN NOT pg_advisory_unlock(" +
-               key + ") ELSE true END",
+  if (!Run("SELECT CASE WHEN pg_try_advisory_lock(" + key + ") THEN NOT pg_advisory_unlock(" + key +
+               ") ELSE true END",
            pg::Params(), r))
     return true;
   return pg::Bool(r.get(), 0, 0);

@@ -8,6 +8,7 @@
 // ("\MFW\DATA\REMIDS"; "" is the drive's root); names are the last component as written.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -48,6 +49,10 @@ class DatabaseDrive {
   // which the caller has found not held, is replaced.
   FsResult Copy(const Entry& from, const std::string& fromPath, const std::string& to,
                 const std::string& name, bool replace);
+  // Appends makeLine(bytes) and a newline to a plain file (made when missing) in one
+  // transaction under the file's lock.
+  FsResult Append(const std::string& path, const std::string& name,
+                  const std::function<std::string(const std::string&)>& makeLine);
   // Some handle, in any process, has the data file open.
   bool IsHeld(std::int32_t fileId);
 

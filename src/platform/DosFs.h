@@ -18,6 +18,7 @@
 
 #include <cstdint>
 #include <ctime>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -96,6 +97,8 @@ class DosFs {
   // nullopt where ToHost gives nothing on a folder drive, and for a database drive's root.
   std::optional<std::string> ToDataFile(const std::string& dosPath) const;
   bool IsDatabaseDrive(char drive) const;
+  // The path is on a database drive (ToHost gives nothing for it).
+  bool OnDatabaseDrive(const std::string& dosPath) const { return Database(dosPath).has_value(); }
   // DOS path ("C:\DIR\FILE", the root "C:\") for a host path (relative to the process's
   // folder when not absolute), through the mapping whose host folder is the longest prefix.
   // nullopt when no drive reaches it or a name cannot be written in Windows-1252 or holds "\".
@@ -131,6 +134,16 @@ class DosFs {
   FsResult ReplaceFile(const std::string& dosPath, const std::string& bytes) const;
   // nullopt when the file is not there.
   std::optional<FileStamp> Stamp(const std::string& dosPath) const;
+  // Somebody (this process included) has the data file open (FileHold; on a database drive the
+  // file's open lock), so that it cannot be deleted, renamed or replaced.
+  bool IsHeld(const std::string& dosPath) const;
+  // Adds a line to a log that several programs share: under the file's lock, makeLine gets the
+  // file's bytes (empty when it is missing: it is made, with its folder) and what it returns is
+  // added with a newline, after a newline closing a torn last line. On a folder drive through
+  // AppendLineLocked (platform/LockedAppend.h; its error text as the message), on a database
+  // drive in one transaction. An exception of makeLine goes to the caller, nothing added.
+  FsResult AppendLine(const std::string& dosPath,
+                      const std::function<std::string(const std::string& current)>& makeLine) const;
 
   // Copies a data file between a folder drive and a database drive (or two databases), which
   // a copy of bytes cannot do: the record manager sets it (recman/DataFile.cpp). It returns
@@ -166,6 +179,7 @@ class DosFs {
   std::optional<std::uint64_t> DriveFree(char drive) const;  // bytes available to this user
 
  private:
+  friend class DatabaseFileIo;
   std::optional<std::string> DriveRoot(char drive) const;
   // Host path of a DOS path and whether every component but the last was found.
   std::optional<std::string> Resolve(const std::string& dosPath, bool* parentExists) const;

@@ -3,12 +3,15 @@
 // holds open.
 
 #include <functional>
+#include <system_error>
 
 #include "platform/AtomicFile.h"
 #include "platform/DataLocator.h"
 #include "platform/DatabaseDrive.h"
 #include "platform/DosFs.h"
 #include "platform/DosPath.h"
+#include "platform/FileHold.h"
+#include "platform/LockedAppend.h"
 #include "platform/TextEncoding.h"
 
 namespace upfold {
@@ -64,8 +67,7 @@ FsResult DosFs::DatabaseCopy(const std::string& from, const std::string& to,
     if (out.kind != Kind::None) {
       if (failIfExists) return FsResult::Fail(fsmsg::kFileExists);
       if (out.kind == Kind::Folder) return FsResult::Fail(fsmsg::kAccessDenied);
-      if (target->path == source->path ||
-          (out.kind == Kind::DataFile && drive.IsHeld(out.fileId)))
+      if (target->path == source->path || (out.kind == Kind::DataFile && drive.IsHeld(out.fileId)))
         return FsResult::Fail(fsmsg::kInUse);
     }
     return drive.Copy(in, source->path, target->path, target->name, out.kind != Kind::None);
@@ -130,6 +132,39 @@ FsResult DosFs::DatabaseMove(const std::string& from, const std::string& to) con
   if (FsResult copied = DatabaseCopy(from, to, true); !copied)
     return copied.message == fsmsg::kFileExists ? FsResult::Fail(fsmsg::kAlreadyExists) : copied;
   return DeleteFile(from);
+}
+
+FsResult DosFs::AppendLine(
+    const std::string& dosPath,
+    const std::function<std::string(const std::string& current)>& makeLine) const {
+  const std::optional<OnDatabase> on = Database(dosPath);
+  if (!on) {
+    const std::optional<std::string> host = ToHost(dosPath);
+    if (!host) return Unresolved(dosPath);
+    try {
+      AppendLineLocked(*host, makeLine);
+      return FsResult::Ok();
+    } catch (const std::system_error& e) {
+      return FsResult::Fail(e.what());
+    }
+  }
+  // The file stands for its folder, as a folder drive makes it.
+  if (on->path.empty() || !ValidName(on->name)) return FsResult::Fail(fsmsg::kBadName);
+  DatabaseDrive::Entry entry;
+  if (FsResult looked = on->drive->Look(on->path, entry); !looked) return looked;
+  if (entry.kind == Kind::Folder || entry.kind == Kind::DataFile)
+    return FsResult::Fail(fsmsg::kAccessDenied);
+  return on->drive->Append(on->path, on->name, makeLine);
+}
+
+bool DosFs::IsHeld(const std::string& dosPath) const {
+  if (const std::optional<OnDatabase> on = Database(dosPath)) {
+    DatabaseDrive::Entry entry;
+    return on->drive->Look(on->path, entry) && entry.kind == Kind::DataFile &&
+           on->drive->IsHeld(entry.fileId);
+  }
+  const std::optional<std::string> host = ToHost(dosPath);
+  return host && FileHold::IsHeld(*host);
 }
 
 FsResult DosFs::DatabaseDelete(const OnDatabase& on) const {

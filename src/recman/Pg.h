@@ -33,9 +33,7 @@ class Connection {
   RmStatus RunPrepared(const std::string& name, const Params& params, Result& out) {
     return ToStatus(session_.RunPrepared(name, params, out));
   }
-  RmStatus StatusOf(const PGresult* result) const {
-    return ToStatus(session_.OutcomeOf(result));
-  }
+  RmStatus StatusOf(const PGresult* result) const { return ToStatus(session_.OutcomeOf(result)); }
   bool InTransaction() const { return session_.InTransaction(); }
   bool TransactionIdle() const { return session_.TransactionIdle(); }
 

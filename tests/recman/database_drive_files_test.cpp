@@ -44,7 +44,8 @@ class DatabaseDriveFiles : public ::testing::Test {
     DataFile file;
     ASSERT_EQ(file.Open(locator), RmStatus::Success);
     for (const char* name : names) {
-      std::string record = Sample{.name = name, .code = (name + std::string(" ")).substr(0, 2)}.Record();
+      std::string record =
+          Sample{.name = name, .code = (name + std::string(" ")).substr(0, 2)}.Record();
       ASSERT_EQ(file.Insert(record), RmStatus::Success);
     }
   }
@@ -138,8 +139,7 @@ TEST_F(DatabaseDriveFiles, FailuresAsOnAFolder) {
        fsmsg::kPathNotFound},
       {"copy onto existing", [&] { return Fs().CopyFile(At("F"), At("g"), true); },
        fsmsg::kFileExists},
-      {"copy onto itself", [&] { return Fs().CopyFile(At("F"), At("f"), false); },
-       fsmsg::kInUse},
+      {"copy onto itself", [&] { return Fs().CopyFile(At("F"), At("f"), false); }, fsmsg::kInUse},
       {"copy missing", [&] { return Fs().CopyFile(At("Nope"), At("H"), true); },
        fsmsg::kFileNotFound},
       {"copy into missing folder", [&] { return Fs().CopyFile(At("F"), At("No\\H"), true); },
@@ -205,11 +205,11 @@ TEST_F(DatabaseDriveFiles, DataFilesAreRenamedCopiedAndDeletedThroughTheCatalogu
     DataFile open;
     ASSERT_EQ(open.Open(Fs().ToDataFile(At("Remote\\TRIN12.RME")).value()), RmStatus::Success);
     ASSERT_TRUE(Fs().ReplaceFile(At("Remote\\X"), "x"));
-    for (const FsResult& refused : {Fs().DeleteFile(At("Remote\\TRIN12.RME")),
-                                    Fs().MoveFile(At("Remote\\TRIN12.RME"), At("Remote\\R")),
-                                    Fs().ReplaceFile(At("Remote\\TRIN12.RME"), "x"),
-                                    Fs().CopyFile(At("Remote\\X"), At("Remote\\TRIN12.RME"),
-                                                  false)})
+    for (const FsResult& refused :
+         {Fs().DeleteFile(At("Remote\\TRIN12.RME")),
+          Fs().MoveFile(At("Remote\\TRIN12.RME"), At("Remote\\R")),
+          Fs().ReplaceFile(At("Remote\\TRIN12.RME"), "x"),
+          Fs().CopyFile(At("Remote\\X"), At("Remote\\TRIN12.RME"), false)})
       EXPECT_EQ(refused.message, fsmsg::kInUse);
     ASSERT_TRUE(Fs().CopyFile(At("Remote\\TRIN12.RME"), At("Remote\\TRIN12.BAK"), true))
         << "an open file can be copied";
