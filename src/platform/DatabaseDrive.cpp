@@ -42,7 +42,8 @@ pg::Session* DatabaseDrive::Connected() {
 }
 
 FsResult DatabaseDrive::Fail(pg::Outcome outcome) {
-  if (!session_.TransactionIdle()) static_cast<void>(session_.Exec("ROLLBACK"));
+  if (outcome != pg::Outcome::Ok && !session_.TransactionIdle())
+    static_cast<void>(session_.Exec("ROLLBACK"));
   switch (outcome) {
     case pg::Outcome::Ok:
       return FsResult::Ok();

@@ -26,15 +26,15 @@ int Errno(const FsResult& result) {
 
 // The bytes padded with zero bytes to at least `at` ($n names the length wanted).
 std::string PaddedTo(const std::string& n) {
-  return "(CASE WHEN octet_length(bytes) < " + n + " THEN bytes || decode(repeat('00', " + n +
-         " - octet_length(bytes)), 'hex') ELSE bytes END)";
+  return "(CASE WHEN octet_length(bytes) < " + n + " THEN bytes || decode(repeat('00', (" + n +
+         " - octet_length(bytes))::int4), 'hex') ELSE bytes END)";
 }
 
 }  // namespace
 
 struct DatabaseFileIo::OpenFile {
   DatabaseDrive* drive = nullptr;
-  std::string path;  // folded
+  std::string path;   // folded
   pg::Session locks;  // opened with the first range lock
 };
 
@@ -93,10 +93,11 @@ long long DatabaseFileIo::ReadAt(int fd, void* data, std::size_t size, long long
   pg::Session* session = file->drive->Connected();
   pg::Result r;
   if (!session ||
-      session->Run("SELECT substring(bytes FROM $2::int8 + 1 FOR $3::int8) FROM fs_file"
-                   " WHERE path = $1 AND NOT is_dir",
-                   pg::Params().Text(file->path).Int8(offset).Int8(static_cast<long long>(size)),
-                   r) != pg::Outcome::Ok) {
+      session->Run(
+          "SELECT substring(bytes FROM ($2::int8 + 1)::int4 FOR ($3::int8)::int4) FROM fs_file"
+          " WHERE path = $1 AND NOT is_dir",
+          pg::Params().Text(file->path).Int8(offset).Int8(static_cast<long long>(size)),
+          r) != pg::Outcome::Ok) {
     errno = EIO;
     return -1;
   }
@@ -113,7 +114,7 @@ long long DatabaseFileIo::WriteAt(int fd, const void* data, std::size_t size, lo
   pg::Result r;
   const pg::Outcome done =
       session ? session->Run("UPDATE fs_file SET bytes = overlay(" + PaddedTo("$3::int8") +
-                                 " PLACING $2 FROM $3::int8 + 1),"
+                                 " PLACING $2 FROM ($3::int8 + 1)::int4),"
                                  " modified_ns = (extract(epoch FROM clock_timestamp()) *"
                                  " 1000000000)::bigint, version = nextval('fs_version')"
                                  " WHERE path = $1 AND NOT is_dir",
@@ -140,11 +141,12 @@ int DatabaseFileIo::Truncate(int fd, long long size) {
   pg::Session* session = file->drive->Connected();
   pg::Result r;
   if (!session ||
-      session->Run("UPDATE fs_file SET bytes = substring(" + PaddedTo("$2::int8") +
-                       " FOR $2::int8), modified_ns = (extract(epoch FROM clock_timestamp()) *"
-                       " 1000000000)::bigint, version = nextval('fs_version')"
-                       " WHERE path = $1 AND NOT is_dir",
-                   pg::Params().Text(file->path).Int8(size), r) != pg::Outcome::Ok) {
+      session->Run(
+          "UPDATE fs_file SET bytes = substring(" + PaddedTo("$2::int8") +
+              " FOR ($2::int8)::int4), modified_ns = (extract(epoch FROM clock_timestamp()) *"
+              " 1000000000)::bigint, version = nextval('fs_version')"
+              " WHERE path = $1 AND NOT is_dir",
+          pg::Params().Text(file->path).Int8(size), r) != pg::Outcome::Ok) {
     errno = EIO;
     return -1;
   }
@@ -165,7 +167,8 @@ std::FILE* DatabaseFileIo::OpenStream(const std::string&, const char*) {
 int DatabaseFileIo::LockRange(int fd, short type, long long start, long long, bool wait) {
   OpenFile* file = Find(fd);
   if (!file) return -1;
-  if (!file->locks.IsOpen() && file->locks.Open(file->drive->Uri(), kLockWaitMs) != pg::Outcome::Ok) {
+  if (!file->locks.IsOpen() &&
+      file->locks.Open(file->drive->Uri(), kLockWaitMs) != pg::Outcome::Ok) {
     errno = EIO;
     return -1;
   }
