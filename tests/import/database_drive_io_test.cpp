@@ -120,12 +120,11 @@ TEST_F(DatabaseDriveIo, OwnerLockIsASessionLockWithANote) {
   // Waits until the server has seen the connection go, then lets go again.
   pg::Session waiter;
   ASSERT_EQ(waiter.Open(uri_, 10000), pg::Outcome::Ok);
-  const std::string key =
-      std::to_string(dbcatalogue::kPlainFileLockClass) + ", " +
-      std::to_string(dbcatalogue::PlainFileLockKey(folder_ + "\\IMPORT.LOCK"));
-  ASSERT_EQ(waiter.Exec("SELECT pg_advisory_lock(" + key + "); SELECT pg_advisory_unlock(" + key +
-                        ")"),
-            pg::Outcome::Ok);
+  const std::string key = std::to_string(dbcatalogue::kPlainFileLockClass) + ", " +
+                          std::to_string(dbcatalogue::PlainFileLockKey(folder_ + "\\IMPORT.LOCK"));
+  ASSERT_EQ(
+      waiter.Exec("SELECT pg_advisory_lock(" + key + "); SELECT pg_advisory_unlock(" + key + ")"),
+      pg::Outcome::Ok);
   EXPECT_EQ(mine.TryTake(At("import.lock"), "me"), OwnerLock::Outcome::Taken);
 }
 
@@ -141,9 +140,10 @@ TEST_F(DatabaseDriveIo, LinesAreAppendedToASharedLog) {
   std::string bytes;
   ASSERT_TRUE(fs_->ReadFile(At("Upfold\\imports.log"), bytes));
   EXPECT_EQ(bytes, "run 1\nrun 2\n");
-  EXPECT_THROW(fs_->AppendLine(At("Upfold\\imports.log"),
-                               [](const std::string&) -> std::string { throw std::runtime_error("no"); }),
-               std::runtime_error);
+  EXPECT_THROW(
+      fs_->AppendLine(At("Upfold\\imports.log"),
+                      [](const std::string&) -> std::string { throw std::runtime_error("no"); }),
+      std::runtime_error);
   ASSERT_TRUE(fs_->ReadFile(At("Upfold\\imports.log"), bytes));
   EXPECT_EQ(bytes, "run 1\nrun 2\n") << "nothing added";
   EXPECT_TRUE(fs_->AppendLine(At("Upfold\\imports.log"), next)) << "the drive's session goes on";
