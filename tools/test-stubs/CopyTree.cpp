@@ -1,9 +1,10 @@
 // Lays out a folder again on another drive, as a test moves an office onto a database drive:
 //   upfold-stub-copy-tree FROM TO
 // copies every file and folder under the DOS folder FROM into the DOS folder TO (made, with the
-// folders on the way, when missing) through DosFs, with the registry of MARROWFIELD_REGISTRY: data files by the record
-// manager, plain files as bytes, each checked to open or read back. Lists what it copied on
-// standard output. Exit status 1 when something could not be copied, 2 for a usage error.
+// folders on the way, when missing) through DosFs, with the registry of MARROWFIELD_REGISTRY: data
+// files by the record manager, plain files as bytes, each checked to open or read back. Lists what
+// it copied on standard output. Exit status 1 when something could not be copied, 2 for a usage
+// error.
 
 #include <cstdio>
 #include <string>
@@ -19,7 +20,8 @@ using namespace upfold;
 bool CopyTree(const DosFs& fs, const std::string& from, const std::string& to) {
   // The folders on the way first.
   for (std::size_t cut = to.find('\\', 3); cut != std::string::npos; cut = to.find('\\', cut + 1))
-    if (!fs.DirectoryExists(to.substr(0, cut))) static_cast<void>(fs.CreateDirectory(to.substr(0, cut)));
+    if (!fs.DirectoryExists(to.substr(0, cut)))
+      static_cast<void>(fs.CreateDirectory(to.substr(0, cut)));
   if (!fs.DirectoryExists(to)) {
     if (const FsResult made = fs.CreateDirectory(to); !made) {
       std::fprintf(stderr, "%s: %s\n", to.c_str(), made.message.c_str());
