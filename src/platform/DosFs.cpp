@@ -356,6 +356,7 @@ std::vector<char> DosFs::Drives() const {
 }
 
 bool DosFs::DriveReady(char drive) const {
+  if (DatabaseDrive* database = DatabaseOf(drive)) return database->Connected() != nullptr;
   auto root = DriveRoot(drive);
   struct stat st {};
   return root && ::stat(root->c_str(), &st) == 0 && S_ISDIR(st.st_mode) &&

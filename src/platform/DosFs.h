@@ -173,7 +173,8 @@ class DosFs {
   // registry is not changed); 0 when every letter is taken. UnmapDrive takes it away again.
   char MapFreeDrive(const std::string& hostFolder);
   void UnmapDrive(char drive);
-  // Mapped, and its host folder is there. Drive letters in either case.
+  // Mapped, and its host folder is there (a database drive: its server answers). Drive letters
+  // in either case.
   bool DriveReady(char drive) const;
   std::optional<std::uint64_t> DriveSize(char drive) const;  // total bytes
   std::optional<std::uint64_t> DriveFree(char drive) const;  // bytes available to this user

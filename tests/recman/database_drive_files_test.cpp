@@ -107,6 +107,7 @@ TEST_F(DatabaseDriveFiles, PlainFilesKeepBytesNameAndTime) {
   EXPECT_EQ(top[0].name, "Upfold");
   EXPECT_TRUE(top[0].isDirectory);
   EXPECT_TRUE(Fs().List(At("Missing\\*.*")).empty());
+  EXPECT_TRUE(Fs().DriveReady('m'));
 }
 
 // Failures give the messages that the same mistake gives on a folder, and change nothing.
