@@ -243,20 +243,21 @@ bool ImportHistory::ReadLast(std::size_t n, std::vector<HistoryEntry>& entries,
                              std::string* error) const {
   entries.clear();
   const std::optional<std::string> host = fs_.ToHost(DosPath());
-  if (!host && fs_.OnDatabaseDrive(DosPath())) {
-    // A row is read whole: no lock needed.
-    std::string bytes;
-    const FsResult read = fs_.ReadFile(DosPath(), bytes);
-    if (!read && read.message != fsmsg::kFileNotFound && read.message != fsmsg::kPathNotFound) {
-      if (error) *error = read.message;
-      return false;
-    }
-    entries = ParseHistory(bytes);
-  } else if (!host) {
-    return true;
-  }
+  const bool database = !host && fs_.OnDatabaseDrive(DosPath());
+  if (!host && !database) return true;
   try {
-    if (host) entries = ParseHistory(ReadLockedFile(*host));
+    if (host) {
+      entries = ParseHistory(ReadLockedFile(*host));
+    } else {
+      // A row is read whole: no lock needed.
+      std::string bytes;
+      const FsResult read = fs_.ReadFile(DosPath(), bytes);
+      if (!read && read.message != fsmsg::kFileNotFound && read.message != fsmsg::kPathNotFound) {
+        if (error) *error = read.message;
+        return false;
+      }
+      entries = ParseHistory(bytes);
+    }
   } catch (const std::exception& e) {
     if (error) *error = e.what();
     return false;

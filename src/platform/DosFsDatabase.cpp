@@ -129,6 +129,7 @@ FsResult DosFs::DatabaseMove(const std::string& from, const std::string& to) con
 
   // To another drive: a file is copied, then removed here.
   if (DirectoryExists(from)) return FsResult::Fail(fsmsg::kNotSameDevice);
+  if (IsHeld(from)) return FsResult::Fail(fsmsg::kInUse);
   if (FsResult copied = DatabaseCopy(from, to, true); !copied)
     return copied.message == fsmsg::kFileExists ? FsResult::Fail(fsmsg::kAlreadyExists) : copied;
   return DeleteFile(from);

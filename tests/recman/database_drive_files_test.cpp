@@ -264,6 +264,12 @@ TEST_F(DatabaseDriveFiles, CopiesBetweenAFolderDriveAndADatabaseDrive) {
   ASSERT_TRUE(Fs().CopyFile("C:\\Remids", At("Remids"), true));
   EXPECT_EQ(Read(At("Remids")), "12EMP1\r\n");
 
+  {
+    DataFile open;
+    ASSERT_EQ(open.Open(Fs().ToDataFile(At("Trin01.s")).value()), RmStatus::Success);
+    EXPECT_EQ(Fs().MoveFile(At("Trin01.s"), "C:\\Moved.s").message, fsmsg::kInUse);
+    EXPECT_FALSE(Fs().Exists("C:\\Moved.s")) << "nothing copied for a move refused";
+  }
   ASSERT_TRUE(Fs().CopyFile(At("Trin01.s"), "C:\\Back.s", true));
   EXPECT_EQ(Names("C:\\Back.s"), "T1 T2");
   ASSERT_EQ(Fs().MoveFile(At("Remids"), "C:\\Moved").message, "");
