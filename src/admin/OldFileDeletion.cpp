@@ -5,7 +5,6 @@
 #include "data/Ui.h"
 #include "import/RejectAndBackupNames.h"
 #include "platform/DosFs.h"
-#include "platform/FileHold.h"
 #include "platform/TextEncoding.h"
 
 namespace upfold {
@@ -48,10 +47,7 @@ std::string OldFileDeleter::ReasonToKeep(const OldFile& file, const std::string&
   if (now->size != file.seen.size || now->lastWrite != file.seen.lastWrite ||
       !again.SameContents(file))
     return word + " has changed since the list was made" + both;
-  const auto held = [this](const std::string& dosPath) {
-    const std::optional<std::string> host = ctx_.fs.ToHost(dosPath);
-    return host && FileHold::IsHeld(*host);
-  };
+  const auto held = [this](const std::string& dosPath) { return ctx_.fs.IsHeld(dosPath); };
   if (held(path)) return word + " is in use by another program" + both;
   if (held(descPath))
     return "The description file " + descPath + " of the " + kind_.fileWord + " file " + path +

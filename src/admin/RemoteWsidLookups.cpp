@@ -187,7 +187,7 @@ void RemoteWsidLookups::SaveBBClick() {
     }
     const std::string path = RemidsPath();
     // A path that leads nowhere cannot be bound to the file; anything else fails the rewrite.
-    const bool bound = ctx_.fs.ToHost(path).has_value();
+    const bool bound = ctx_.fs.ToHost(path).has_value() || ctx_.fs.OnDatabaseDrive(path);
     const FsResult written =
         bound ? WriteWsidList(ctx_.fs, path, lines) : FsResult::Fail(fsmsg::kPathNotFound);
     if (!written) {

@@ -86,7 +86,7 @@ void RmConCk::SaveBBClick() {
       if (!Trim(rows_[row]).empty()) lines.push_back(LeftJust(rows_[row], 2));
     const std::string path = RmConIdsPath();
     // A path that leads nowhere cannot be bound to the file; anything else fails the rewrite.
-    const bool bound = ctx_.fs.ToHost(path).has_value();
+    const bool bound = ctx_.fs.ToHost(path).has_value() || ctx_.fs.OnDatabaseDrive(path);
     const FsResult written =
         bound ? WriteWsidList(ctx_.fs, path, lines) : FsResult::Fail(fsmsg::kPathNotFound);
     if (!written) {

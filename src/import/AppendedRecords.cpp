@@ -15,7 +15,7 @@ std::uint64_t AutoIncOfKey(const std::string& key) {
 }
 
 std::uint64_t HighestAutoInc(const DosFs& fs, const std::string& dosPath) {
-  const std::optional<std::string> host = fs.ToHost(dosPath);
+  const std::optional<std::string> host = fs.ToDataFile(dosPath);
   DataFile file;
   if (!host || !fs.FileExists(dosPath) || file.Open(*host) != RmStatus::Success) return 0;
   std::string key, record;
@@ -35,7 +35,7 @@ RmStatus RemoveRecordsAbove(DataFile& file, std::uint64_t high) {
 
 RmStatus RemoveRecordsAbove(const DosFs& fs, const std::string& dosPath, std::uint64_t high) {
   if (dosPath.empty() || !fs.FileExists(dosPath)) return RmStatus::Success;
-  const std::optional<std::string> host = fs.ToHost(dosPath);
+  const std::optional<std::string> host = fs.ToDataFile(dosPath);
   DataFile file;
   const RmStatus opened = host ? file.Open(*host) : RmStatus::InvalidFileName;
   return opened == RmStatus::Success ? RemoveRecordsAbove(file, high) : opened;

@@ -39,7 +39,7 @@ bool FindDuplicates(AppContext& ctx, const std::string& dosPath, DuplicateFindin
   // identity needs computing.
   const Layout* layout = FindLayout("RemBatch");
   const FieldDef* seqField = layout ? layout->Field("SequenceNumber") : nullptr;
-  const std::optional<std::string> host = ctx.fs.ToHost(dosPath);
+  const std::optional<std::string> host = ctx.fs.ToDataFile(dosPath);
   DataFile raw;
   if (seqField == nullptr || !host || raw.Open(*host, OpenMode::ReadOnly) != RmStatus::Success)
     return true;  // the run reports a batch it cannot read

@@ -214,17 +214,24 @@ std::string ImportHistory::DosPath() const {
 
 bool ImportHistory::Append(HistoryEntry& entry, std::string* error) {
   const std::optional<std::string> host = fs_.ToHost(DosPath());
-  if (!host) {
+  const bool database = !host && fs_.OnDatabaseDrive(DosPath());
+  if (!host && !database) {
     if (error) *error = "No drive reaches " + DosPath() + ".";
     return false;
   }
+  const auto makeLine = [&entry](const std::string& current) {
+    std::uint64_t last = 0;
+    for (const HistoryEntry& e : ParseHistory(current)) last = std::max(last, e.run);
+    entry.run = last + 1;
+    return HistoryLine(entry);
+  };
   try {
-    AppendLineLocked(*host, [&entry](const std::string& current) {
-      std::uint64_t last = 0;
-      for (const HistoryEntry& e : ParseHistory(current)) last = std::max(last, e.run);
-      entry.run = last + 1;
-      return HistoryLine(entry);
-    });
+    if (database) {
+      const FsResult added = fs_.AppendLine(DosPath(), makeLine);
+      if (!added && error) *error = added.message;
+      return added.ok;
+    }
+    AppendLineLocked(*host, makeLine);
     return true;
   } catch (const std::exception& e) {
     if (error) *error = e.what();
@@ -236,9 +243,21 @@ bool ImportHistory::ReadLast(std::size_t n, std::vector<HistoryEntry>& entries,
                              std::string* error) const {
   entries.clear();
   const std::optional<std::string> host = fs_.ToHost(DosPath());
-  if (!host) return true;
+  const bool database = !host && fs_.OnDatabaseDrive(DosPath());
+  if (!host && !database) return true;
   try {
-    entries = ParseHistory(ReadLockedFile(*host));
+    if (host) {
+      entries = ParseHistory(ReadLockedFile(*host));
+    } else {
+      // A row is read whole: no lock needed.
+      std::string bytes;
+      const FsResult read = fs_.ReadFile(DosPath(), bytes);
+      if (!read && read.message != fsmsg::kFileNotFound && read.message != fsmsg::kPathNotFound) {
+        if (error) *error = read.message;
+        return false;
+      }
+      entries = ParseHistory(bytes);
+    }
   } catch (const std::exception& e) {
     if (error) *error = e.what();
     return false;
@@ -249,7 +268,10 @@ bool ImportHistory::ReadLast(std::size_t n, std::vector<HistoryEntry>& entries,
 
 void ImportHistory::Digest(const std::string& dosPath, HistoryBatch& batch) const {
   const std::optional<std::string> host = fs_.ToHost(dosPath);
-  const std::optional<FileDigest> digest = host ? DigestFile(*host) : std::nullopt;
+  std::optional<FileDigest> digest = host ? DigestFile(*host) : std::nullopt;
+  std::string bytes;
+  if (!host && fs_.ReadFile(dosPath, bytes))  // a plain file of a database drive
+    digest = FileDigest{bytes.size(), Sha256Hex(bytes)};
   batch.size = digest ? digest->size : 0;
   batch.sha256 = digest ? digest->sha256 : std::string();
 }

@@ -62,14 +62,15 @@ std::string ImportRunningMessage(const std::optional<ImportLockHolder>& holder) 
          ").";
 }
 
-ImportLock::ImportLock(AppContext& ctx, HostIo& io) : ctx_(ctx), lock_(io) {}
+ImportLock::ImportLock(AppContext& ctx, HostIo& io)
+    : ctx_(ctx), lock_(io), databaseIo_(ctx.fs), databaseLock_(databaseIo_) {}
 
 std::string ImportLock::DosPath() const {
   return ctx_.values.DataPath + "\\" + kFolder + "\\" + kFile;
 }
 
 bool ImportLock::Take() {
-  if (lock_.Held()) return true;
+  if (Held()) return true;
   const std::string folder = ctx_.values.DataPath + "\\" + kFolder;
   const auto cannotUse = [this](const std::string& why) {
     ctx_.ui.Error("Unable to make sure that no other import is running on this office: the file " +
@@ -82,7 +83,9 @@ bool ImportLock::Take() {
       return cannotUse(made.message);
   }
   const std::optional<std::string> host = ctx_.fs.ToHost(DosPath());
-  if (!host) return cannotUse(fsmsg::kPathNotFound);
+  const bool database = !host && ctx_.fs.OnDatabaseDrive(DosPath());
+  if (!host && !database) return cannotUse(fsmsg::kPathNotFound);
+  OwnerLock& lock = database ? databaseLock_ : lock_;
 
   ImportLockHolder me;
   me.workstation = ctx_.values.WSID;
@@ -91,20 +94,20 @@ bool ImportLock::Take() {
   me.pid = ProcessId();
   me.machine = MachineName();
   me.login = LoginName();
-  switch (lock_.TryTake(*host, ImportLockLine(me))) {
+  switch (lock.TryTake(database ? DosPath() : *host, ImportLockLine(me))) {
     case OwnerLock::Outcome::Taken:
       return true;
     case OwnerLock::Outcome::Busy:
-      ctx_.ui.Information(ImportRunningMessage(ParseImportLockLine(lock_.Holder())));
+      ctx_.ui.Information(ImportRunningMessage(ParseImportLockLine(lock.Holder())));
       return false;
     case OwnerLock::Outcome::Failed:
     default:
-      return cannotUse(std::generic_category().message(lock_.Error()));
+      return cannotUse(std::generic_category().message(lock.Error()));
   }
 }
 
 bool ImportLock::Probe() {
-  if (lock_.Held()) return true;
+  if (Held()) return true;
   if (!Take()) return false;
   Release();
   return true;

@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/DatabaseFileIo.h"
 #include "platform/HostIo.h"
 #include "platform/OwnerLock.h"
 
@@ -49,12 +50,18 @@ class ImportLock {
   // Whether an import could start now: the lock is taken and let go again. False after the
   // message, as Take.
   bool Probe();
-  bool Held() const { return lock_.Held(); }
-  void Release() { lock_.Release(); }
+  bool Held() const { return lock_.Held() || databaseLock_.Held(); }
+  void Release() {
+    lock_.Release();
+    databaseLock_.Release();
+  }
 
  private:
   AppContext& ctx_;
   OwnerLock lock_;
+  // On a database drive: the file is a row, the lock a session lock of the server.
+  DatabaseFileIo databaseIo_;
+  OwnerLock databaseLock_;
 };
 
 }  // namespace upfold

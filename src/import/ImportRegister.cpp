@@ -146,8 +146,14 @@ std::string RemoteWsOf(const std::string& batchName) {
 
 std::string HostFileId(const DosFs& fs, const std::string& dosPath, HostIo& io) {
   const std::optional<std::string> host = fs.ToHost(dosPath);
-  if (!host) return {};
-  const std::string identity = io.FileIdentity(*host);
+  std::string identity;
+  if (host) {
+    identity = io.FileIdentity(*host);
+  } else if (const std::optional<FileStamp> stamp = fs.Stamp(dosPath)) {
+    // A data file of a database drive: its table, which a rename keeps.
+    identity = "db:" + std::to_string(stamp->device) + ":" + std::to_string(stamp->inode) + ":" +
+               std::to_string(stamp->modifiedNs);
+  }
   return identity.empty() ? std::string() : Sha256Hex(identity).substr(0, kHostIdLength);
 }
 
@@ -166,7 +172,7 @@ bool ImportRegister::Exists() const {
 
 bool ImportRegister::Open(bool create, std::string* error) {
   if (file_->IsOpen()) return true;
-  const std::optional<std::string> host = fs_.ToHost(DosPath());
+  const std::optional<std::string> host = fs_.ToDataFile(DosPath());
   if (!host) {
     Say(error, RmStatus::InvalidFileName);
     return false;
@@ -321,7 +327,7 @@ bool ReconcileWithHostBatch(ImportRegister& reg, const DosFs& fs, const std::str
   DataFile trin;
   std::string key, record;
   std::uint64_t high = 0;
-  const std::optional<std::string> host = fs.ToHost(hostBatch);
+  const std::optional<std::string> host = fs.ToDataFile(hostBatch);
   if (host && trin.Open(*host) == RmStatus::Success &&
       trin.GetLast(0, key, record) == RmStatus::Success) {
     for (std::size_t i = 0; i < 4 && i < key.size(); ++i)

@@ -11,6 +11,7 @@
 #include "import/AppendedRecords.h"
 #include "import/RejectAndBackupNames.h"
 #include "import/RunJournalFileSlots.h"
+#include "platform/DatabaseFileIo.h"
 #include "platform/DosFs.h"
 #include "platform/DosPath.h"
 #include "platform/TextEncoding.h"
@@ -154,8 +155,12 @@ RunJournalFile::RunJournalFile(AppContext& ctx, HostIo& io) : ctx_(ctx), io_(io)
   path_ = folder_ + "\\Journal" + v.WSID + ".jnl";
   trinPath_ = HostBatchPath(v.DataPath, v.WSID);
   descPath_ = HostDescPath(v.DataPath, v.WSID);
-  const std::optional<std::string> marks = ctx_.fs.ToHost(folder_ + "\\Journal" + v.WSID + ".jnm");
-  if (marks) slots_ = std::make_unique<MarkSlots>(*marks, io_);
+  const std::string marksPath = folder_ + "\\Journal" + v.WSID + ".jnm";
+  databaseIo_ = std::make_unique<DatabaseFileIo>(ctx_.fs);
+  if (const std::optional<std::string> marks = ctx_.fs.ToHost(marksPath))
+    slots_ = std::make_unique<MarkSlots>(*marks, io_);
+  else if (ctx_.fs.OnDatabaseDrive(marksPath))
+    slots_ = std::make_unique<MarkSlots>(marksPath, *databaseIo_);
 }
 
 RunJournalFile::~RunJournalFile() = default;
@@ -179,7 +184,7 @@ void RunJournalFile::Failed(const std::string& what, int status) {
 bool RunJournalFile::Open() {
   if (broken_) return false;
   if (file_ && file_->IsOpen()) return true;
-  const std::optional<std::string> host = ctx_.fs.ToHost(path_);
+  const std::optional<std::string> host = ctx_.fs.ToDataFile(path_);
   if (!host) {
     Failed("find", StatusNumber(RmStatus::InvalidFileName));
     return false;
@@ -256,11 +261,12 @@ std::string RunJournalFile::Identity(const std::string& dosPath) const {
   // The file's number and, where the file system keeps it, its birth time: a file deleted
   // and made again may get the same number, never the same birth time.
   const std::optional<std::string> host = ctx_.fs.ToHost(dosPath);
+  if (!host && ctx_.fs.OnDatabaseDrive(dosPath)) return databaseIo_->FileIdentity(dosPath);
   return host ? io_.FileIdentity(*host) : std::string();
 }
 
 std::optional<std::uint64_t> RunJournalFile::CountRecords(const std::string& dosPath) {
-  const std::optional<std::string> host = ctx_.fs.ToHost(dosPath);
+  const std::optional<std::string> host = ctx_.fs.ToDataFile(dosPath);
   DataFile file;
   std::uint64_t count = 0;
   if (!host || file.Open(*host) != RmStatus::Success ||
@@ -274,7 +280,7 @@ bool RunJournalFile::RollBack(const std::string& dosPath, std::uint64_t high, bo
   if (dosPath.empty() || !ctx_.fs.FileExists(dosPath)) return true;
   // A file made anew since the run (merged and recreated) holds nothing of the run.
   if (checkIdentity && (identity.empty() || Identity(dosPath) != identity)) return true;
-  const std::optional<std::string> host = ctx_.fs.ToHost(dosPath);
+  const std::optional<std::string> host = ctx_.fs.ToDataFile(dosPath);
   DataFile file;
   RmStatus st = host ? file.Open(*host) : RmStatus::InvalidFileName;
   std::string key, record;

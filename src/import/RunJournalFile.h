@@ -27,6 +27,7 @@ namespace upfold {
 
 struct AppContext;
 class DataFile;
+class DatabaseFileIo;
 class MarkSlots;
 
 // A remote batch that a run left with some of its records not done.
@@ -106,6 +107,7 @@ class RunJournalFile final : public RunJournal {
   std::string path_;
   std::string trinPath_, descPath_;
   std::unique_ptr<DataFile> file_;
+  std::unique_ptr<DatabaseFileIo> databaseIo_;  // the slot file's calls on a database drive
   std::unique_ptr<MarkSlots> slots_;  // the current batch's marks, see RunJournalFileSlots.h
   bool broken_ = false;
   bool hostRowsTakenBack_ = false;

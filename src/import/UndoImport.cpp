@@ -133,6 +133,11 @@ bool Undoer::Failed(const Plan& plan, const std::string& why) {
 bool Undoer::WritePlan(const Plan& plan) {
   const std::optional<std::string> host = ctx_.fs.ToHost(PlanDosPath(ctx_));
   try {
+    if (!host && ctx_.fs.OnDatabaseDrive(PlanDosPath(ctx_))) {
+      const FsResult written = ctx_.fs.ReplaceFile(PlanDosPath(ctx_), EncodePlan(plan));
+      if (!written) throw std::runtime_error(written.message);
+      return true;
+    }
     if (!host) throw std::runtime_error("No drive reaches " + PlanDosPath(ctx_) + ".");
     ReplaceFileAtomically(*host, EncodePlan(plan));
     return true;
@@ -258,10 +263,20 @@ bool Undoer::Complete(const Plan& plan, bool first) {
 std::optional<Plan> ReadPendingPlan(AppContext& ctx, bool* damaged) {
   *damaged = false;
   const std::optional<std::string> host = ctx.fs.ToHost(PlanDosPath(ctx));
-  if (!host) return std::nullopt;
   std::optional<std::string> text;
+  if (!host && ctx.fs.OnDatabaseDrive(PlanDosPath(ctx))) {
+    std::string bytes;
+    const FsResult read = ctx.fs.ReadFile(PlanDosPath(ctx), bytes);
+    if (read)
+      text = std::move(bytes);
+    else if (read.message != fsmsg::kFileNotFound && read.message != fsmsg::kPathNotFound)
+      *damaged = true;
+    if (!text) return std::nullopt;
+  } else if (!host) {
+    return std::nullopt;
+  }
   try {
-    text = ReadWholeFile(*host);
+    if (host) text = ReadWholeFile(*host);
   } catch (const std::exception&) {
     *damaged = true;
     return std::nullopt;

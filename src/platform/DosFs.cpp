@@ -10,6 +10,7 @@
 #include <filesystem>
 
 #include "platform/DataLocator.h"
+#include "platform/DatabaseDrive.h"
 #include "platform/DosPath.h"
 #include "platform/Registry.h"
 #include "platform/TextEncoding.h"
@@ -77,7 +78,7 @@ DosFs::DosFs(const Registry* registry) {
       std::erase_if(drives_, [&](const auto& d) { return d.first == letter; });
       std::erase_if(databases_, [&](const auto& d) { return d.first == letter; });
       if (database)
-        databases_.emplace_back(letter, *folder);
+        databases_.emplace_back(letter, std::make_shared<DatabaseDrive>(*folder));
       else
         drives_.emplace_back(letter, CleanHostFolder(Cp1252ToUtf8(*folder)));
     }
@@ -166,18 +167,32 @@ bool DosFs::IsDatabaseDrive(char drive) const {
                      [&](const auto& d) { return d.first == drive; });
 }
 
-std::optional<std::string> DosFs::ToDataFile(const std::string& dosPath) const {
+DatabaseDrive* DosFs::DatabaseOf(char drive) const {
+  drive = UpperLetter(drive);
+  for (const auto& [letter, database] : databases_)
+    if (letter == drive) return database.get();
+  return nullptr;
+}
+
+std::optional<DosFs::OnDatabase> DosFs::Database(const std::string& dosPath) const {
   const auto path = ParseDosPath(dosPath, currentDir_);
   if (!path) return std::nullopt;
-  for (const auto& [letter, uri] : databases_) {
-    if (letter != path->drive) continue;
-    if (path->parts.empty()) return std::nullopt;
-    std::string folded;
-    for (const std::string& part : path->parts) {
-      folded += '\\';
-      for (char c : part) folded += Cp1252Upper(c);
-    }
-    return FormatLocator({uri, Cp1252ToUtf8(folded)});
+  DatabaseDrive* drive = DatabaseOf(path->drive);
+  if (!drive) return std::nullopt;
+  OnDatabase on{drive, "", ""};
+  for (const std::string& part : path->parts) {
+    on.path += '\\';
+    for (char c : part) on.path += Cp1252Upper(c);
+  }
+  on.path = Cp1252ToUtf8(on.path);
+  if (!path->parts.empty()) on.name = Cp1252ToUtf8(path->parts.back());
+  return on;
+}
+
+std::optional<std::string> DosFs::ToDataFile(const std::string& dosPath) const {
+  if (const std::optional<OnDatabase> on = Database(dosPath)) {
+    if (on->path.empty()) return std::nullopt;
+    return FormatLocator({on->drive->Uri(), on->path});
   }
   return ToHost(dosPath);
 }
@@ -217,18 +232,31 @@ std::string DosFs::ProgramDir() const {
 }
 
 bool DosFs::Exists(const std::string& dosPath) const {
+  if (const std::optional<OnDatabase> on = Database(dosPath)) {
+    DatabaseDrive::Entry entry;
+    return on->drive->Look(on->path, entry) && entry.kind != DatabaseDrive::Kind::None;
+  }
   auto host = ToHost(dosPath);
   struct stat st {};
   return host && ::stat(host->c_str(), &st) == 0;
 }
 
 bool DosFs::FileExists(const std::string& dosPath) const {
+  if (const std::optional<OnDatabase> on = Database(dosPath)) {
+    DatabaseDrive::Entry entry;
+    return on->drive->Look(on->path, entry) && (entry.kind == DatabaseDrive::Kind::PlainFile ||
+                                                entry.kind == DatabaseDrive::Kind::DataFile);
+  }
   auto host = ToHost(dosPath);
   struct stat st {};
   return host && ::stat(host->c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
 }
 
 bool DosFs::DirectoryExists(const std::string& dosPath) const {
+  if (const std::optional<OnDatabase> on = Database(dosPath)) {
+    DatabaseDrive::Entry entry;
+    return on->drive->Look(on->path, entry) && entry.kind == DatabaseDrive::Kind::Folder;
+  }
   auto host = ToHost(dosPath);
   struct stat st {};
   return host && ::stat(host->c_str(), &st) == 0 && S_ISDIR(st.st_mode);
@@ -243,11 +271,25 @@ std::vector<DirEntry> DosFs::List(const std::string& dosPattern) const {
     pattern = dosPattern.substr(2);
   }
   std::vector<DirEntry> entries;
+  if (pattern.empty()) return entries;
+  if (const std::optional<OnDatabase> on = Database(folder.empty() ? "." : folder)) {
+    std::vector<DatabaseDrive::Entry> found;
+    DatabaseDrive::Entry self;
+    if (!on->drive->Look(on->path, self) || self.kind != DatabaseDrive::Kind::Folder ||
+        !on->drive->List(on->path, found))
+      return entries;
+    for (const DatabaseDrive::Entry& e : found) {
+      std::string name = Utf8ToCp1252(e.name);
+      if (!WildcardMatch(pattern, name)) continue;
+      entries.push_back(DirEntry{std::move(name), e.kind == DatabaseDrive::Kind::Folder, e.size,
+                                 static_cast<std::time_t>(e.modifiedNs / 1000000000)});
+    }
+  }
   auto host = ToHost(folder.empty() ? "." : folder);
-  if (pattern.empty() || !host) return entries;
-  DIR* dir = ::opendir(host->c_str());
-  if (!dir) return entries;
-  while (const dirent* e = ::readdir(dir)) {
+  DIR* dir = host ? ::opendir(host->c_str()) : nullptr;
+  while (dir != nullptr) {
+    const dirent* e = ::readdir(dir);
+    if (e == nullptr) break;
     std::string hostName = e->d_name;
     if (hostName == "." || hostName == "..") continue;
     std::string name = Utf8ToCp1252(hostName);
@@ -258,7 +300,7 @@ std::vector<DirEntry> DosFs::List(const std::string& dosPattern) const {
     entries.push_back(
         DirEntry{name, S_ISDIR(st.st_mode), static_cast<std::uint64_t>(st.st_size), st.st_mtime});
   }
-  ::closedir(dir);
+  if (dir != nullptr) ::closedir(dir);
   auto key = [](const std::string& s) {
     std::string k = s;
     for (char& c : k) c = Cp1252Upper(c);
@@ -314,6 +356,7 @@ std::vector<char> DosFs::Drives() const {
 }
 
 bool DosFs::DriveReady(char drive) const {
+  if (DatabaseDrive* database = DatabaseOf(drive)) return database->Connected() != nullptr;
   auto root = DriveRoot(drive);
   struct stat st {};
   return root && ::stat(root->c_str(), &st) == 0 && S_ISDIR(st.st_mode) &&

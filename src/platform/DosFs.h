@@ -7,13 +7,19 @@
 //
 // Database drives. A DOS Devices value that is a libpq connection URI
 // ("M:"="postgresql:///office?host=/run/postgresql") makes its drive a database drive: its data
-// files are tables of that database, reached through ToDataFile (platform/DataLocator.h). The
-// plain files of such a drive are not kept yet: ToHost gives nothing for it, every file
-// operation on it fails with fsmsg::kDatabaseDrive, and nothing on it exists for Exists, List
-// and the like; no host folder is ever made or looked for under the URI's name.
+// files are tables of that database, reached through ToDataFile (platform/DataLocator.h), and
+// its plain files and folders are rows of a table there (platform/DatabaseCatalogue.h). Every
+// file operation below works on such a drive as on a folder, data files included (a rename,
+// delete or copy of one goes through the catalogue), with these differences: a data file's
+// bytes cannot be read or written as a plain file's (kAccessDenied), its name is listed in
+// upper case and its time is when it was made or copied. ToHost gives nothing for such a
+// drive, so what needs a host file (printing, reports) says fsmsg::kDatabaseDrive there; no
+// host folder is ever made or looked for under the URI's name.
 
 #include <cstdint>
 #include <ctime>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -21,6 +27,7 @@
 
 namespace upfold {
 
+class DatabaseDrive;
 class Registry;
 
 // The Windows system texts that FsResult carries.
@@ -41,7 +48,9 @@ inline constexpr char kDirNotEmpty[] = "The directory is not empty.";
 inline constexpr char kIoError[] =
     "The request could not be performed because of an I/O device error.";
 inline constexpr char kDatabaseDrive[] =
-    "The drive is a database drive, which keeps data files only: this file cannot be kept there.";
+    "The drive is a database drive, which keeps no host files: this file cannot be kept there.";
+inline constexpr char kDatabaseUnreachable[] =
+    "The database server of the drive cannot be reached.";
 }  // namespace fsmsg
 
 // Outcome of a file operation; message is the error text to show after the file name,
@@ -88,6 +97,8 @@ class DosFs {
   // nullopt where ToHost gives nothing on a folder drive, and for a database drive's root.
   std::optional<std::string> ToDataFile(const std::string& dosPath) const;
   bool IsDatabaseDrive(char drive) const;
+  // The path is on a database drive (ToHost gives nothing for it).
+  bool OnDatabaseDrive(const std::string& dosPath) const { return Database(dosPath).has_value(); }
   // DOS path ("C:\DIR\FILE", the root "C:\") for a host path (relative to the process's
   // folder when not absolute), through the mapping whose host folder is the longest prefix.
   // nullopt when no drive reaches it or a name cannot be written in Windows-1252 or holds "\".
@@ -123,6 +134,24 @@ class DosFs {
   FsResult ReplaceFile(const std::string& dosPath, const std::string& bytes) const;
   // nullopt when the file is not there.
   std::optional<FileStamp> Stamp(const std::string& dosPath) const;
+  // Somebody (this process included) has the data file open (FileHold; on a database drive the
+  // file's open lock), so that it cannot be deleted, renamed or replaced.
+  bool IsHeld(const std::string& dosPath) const;
+  // Adds a line to a log that several programs share: under the file's lock, makeLine gets the
+  // file's bytes (empty when it is missing: it is made, with its folder) and what it returns is
+  // added with a newline, after a newline closing a torn last line. On a folder drive through
+  // AppendLineLocked (platform/LockedAppend.h; its error text as the message), on a database
+  // drive in one transaction. An exception of makeLine goes to the caller, nothing added.
+  FsResult AppendLine(const std::string& dosPath,
+                      const std::function<std::string(const std::string& current)>& makeLine) const;
+
+  // Copies a data file between a folder drive and a database drive (or two databases), which
+  // a copy of bytes cannot do: the record manager sets it (recman/DataFile.cpp). It returns
+  // nullopt when the source is no data file, to be copied as plain bytes; the target does not
+  // exist when it is called.
+  using DataFileCopier = std::optional<FsResult> (*)(const std::string& fromLocator,
+                                                     const std::string& toLocator);
+  static void SetDataFileCopier(DataFileCopier copier);
 
   // Entries of the folder of pattern whose names match its last component with the Windows
   // '?' and '*' rules ("*.*" matches every name), without "." and "..". Sorted by name,
@@ -144,23 +173,44 @@ class DosFs {
   // registry is not changed); 0 when every letter is taken. UnmapDrive takes it away again.
   char MapFreeDrive(const std::string& hostFolder);
   void UnmapDrive(char drive);
-  // Mapped, and its host folder is there. Drive letters in either case.
+  // Mapped, and its host folder is there (a database drive: its server answers). Drive letters
+  // in either case.
   bool DriveReady(char drive) const;
   std::optional<std::uint64_t> DriveSize(char drive) const;  // total bytes
   std::optional<std::uint64_t> DriveFree(char drive) const;  // bytes available to this user
 
  private:
+  friend class DatabaseFileIo;
   std::optional<std::string> DriveRoot(char drive) const;
   // Host path of a DOS path and whether every component but the last was found.
   std::optional<std::string> Resolve(const std::string& dosPath, bool* parentExists) const;
   // The failure of an operation on a path that Resolve could not map.
   FsResult Unresolved(const std::string& dosPath) const;
 
-  std::vector<std::pair<char, std::string>> drives_;     // letter, host folder, sorted by letter
-  std::vector<std::pair<char, std::string>> databases_;  // letter, connection URI
-  bool dosDevicesKey_ = false;                           // the registry has the DOS Devices key
-  bool defaultC_ = false;   // C: is / because the key names no folder for it
-  std::string currentDir_;  // DOS path
+  // A path on a database drive: the drive, the path folded (DatabaseDrive.h) and its last name
+  // as written, in UTF-8.
+  struct OnDatabase {
+    DatabaseDrive* drive = nullptr;
+    std::string path;
+    std::string name;
+  };
+  std::optional<OnDatabase> Database(const std::string& dosPath) const;
+  DatabaseDrive* DatabaseOf(char drive) const;
+  // The operations when a path is on a database drive.
+  FsResult DatabaseCopy(const std::string& from, const std::string& to, bool failIfExists) const;
+  FsResult DatabaseMove(const std::string& from, const std::string& to) const;
+  FsResult DatabaseDelete(const OnDatabase& on) const;
+  FsResult DatabaseCreateDirectory(const OnDatabase& on) const;
+  FsResult DatabaseRead(const OnDatabase& on, std::string& bytes) const;
+  FsResult DatabaseReplace(const OnDatabase& on, const std::string& bytes) const;
+  std::optional<FileStamp> DatabaseStamp(const OnDatabase& on) const;
+
+  std::vector<std::pair<char, std::string>> drives_;  // letter, host folder, sorted by letter
+  // letter, the drive (shared by copies of this object)
+  std::vector<std::pair<char, std::shared_ptr<DatabaseDrive>>> databases_;
+  bool dosDevicesKey_ = false;  // the registry has the DOS Devices key
+  bool defaultC_ = false;       // C: is / because the key names no folder for it
+  std::string currentDir_;      // DOS path
 };
 
 // Makes a folder current for the life of the object and restores the one before in every case.

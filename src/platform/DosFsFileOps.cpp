@@ -178,6 +178,7 @@ bool SameFile(const struct stat& a, const struct stat& b) {
 }  // namespace
 
 FsResult DosFs::CopyFile(const std::string& from, const std::string& to, bool failIfExists) const {
+  if (Database(from) || Database(to)) return DatabaseCopy(from, to, failIfExists);
   bool sourceFolderExists = false, targetFolderExists = false;
   auto source = Resolve(from, &sourceFolderExists);
   if (!source) return Unresolved(from);
@@ -202,6 +203,7 @@ FsResult DosFs::CopyFile(const std::string& from, const std::string& to, bool fa
 }
 
 FsResult DosFs::MoveFile(const std::string& from, const std::string& to) const {
+  if (Database(from) || Database(to)) return DatabaseMove(from, to);
   bool sourceFolderExists = false, targetFolderExists = false;
   auto source = Resolve(from, &sourceFolderExists);
   if (!source) return Unresolved(from);
@@ -236,6 +238,7 @@ FsResult DosFs::MoveFile(const std::string& from, const std::string& to) const {
 }
 
 FsResult DosFs::DeleteFile(const std::string& dosPath) const {
+  if (const std::optional<OnDatabase> on = Database(dosPath)) return DatabaseDelete(*on);
   bool folderExists = false;
   auto host = Resolve(dosPath, &folderExists);
   if (!host) return Unresolved(dosPath);
@@ -248,6 +251,7 @@ FsResult DosFs::DeleteFile(const std::string& dosPath) const {
 }
 
 FsResult DosFs::CreateDirectory(const std::string& dosPath) const {
+  if (const std::optional<OnDatabase> on = Database(dosPath)) return DatabaseCreateDirectory(*on);
   bool parentExists = false;
   auto host = Resolve(dosPath, &parentExists);
   if (!host) return Unresolved(dosPath);
@@ -260,6 +264,7 @@ FsResult DosFs::CreateDirectory(const std::string& dosPath) const {
 }
 
 FsResult DosFs::ReadFile(const std::string& dosPath, std::string& bytes) const {
+  if (const std::optional<OnDatabase> on = Database(dosPath)) return DatabaseRead(*on, bytes);
   bool folderExists = false;
   auto host = Resolve(dosPath, &folderExists);
   if (!host) return Unresolved(dosPath);
@@ -278,6 +283,7 @@ FsResult DosFs::ReadFile(const std::string& dosPath, std::string& bytes) const {
 }
 
 FsResult DosFs::ReplaceFile(const std::string& dosPath, const std::string& bytes) const {
+  if (const std::optional<OnDatabase> on = Database(dosPath)) return DatabaseReplace(*on, bytes);
   bool folderExists = false;
   auto host = Resolve(dosPath, &folderExists);
   if (!host) return Unresolved(dosPath);
@@ -297,6 +303,7 @@ FsResult DosFs::ReplaceFile(const std::string& dosPath, const std::string& bytes
 }
 
 std::optional<FileStamp> DosFs::Stamp(const std::string& dosPath) const {
+  if (const std::optional<OnDatabase> on = Database(dosPath)) return DatabaseStamp(*on);
   auto host = Resolve(dosPath, nullptr);
   struct stat st {};
   if (!host || ::stat(host->c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;

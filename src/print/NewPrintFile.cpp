@@ -39,7 +39,9 @@ bool DoesPrintFileExist(const std::string& path, const DosFs& fs) {
 FsResult CreateEmptyPrintFile(const std::string& path, bool mustBeNew, const DosFs& fs,
                               HostIo& io) {
   const auto host = fs.ToHost(path);
-  if (!host) return FsResult::Fail(fsmsg::kPathNotFound);
+  // Print files are host files: a database drive keeps none.
+  if (!host)
+    return FsResult::Fail(fs.OnDatabaseDrive(path) ? fsmsg::kDatabaseDrive : fsmsg::kPathNotFound);
   const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (mustBeNew ? O_EXCL : O_TRUNC);
   const int fd = io.Open(*host, flags, 0666);
   if (fd < 0) {

@@ -4,12 +4,16 @@
 #include <optional>
 #include <vector>
 
+#include "recman/DataFileCopy.h"
 #include "recman/KeyCodec.h"
 #include "recman/Storage.h"
 
 namespace upfold {
 
 namespace {
+
+// DosFs copies data files between stores through the record manager.
+[[maybe_unused]] const bool kCopierSet = (DosFs::SetDataFileCopier(&CopyDataFile), true);
 
 const FileSpec kNoSpec{};
 const std::string kNoPath;

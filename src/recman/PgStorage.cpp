@@ -2,39 +2,32 @@
 
 #include <cstring>
 
+#include "platform/DatabaseCatalogue.h"
 #include "recman/KeyCodec.h"
 
 namespace upfold {
 
 namespace {
 
-constexpr int kFormatVersion = 1;
+using dbcatalogue::KeyColumn;
+using dbcatalogue::kFormatVersion;
+using dbcatalogue::kOpenLock;
+using dbcatalogue::kReadLock;
+using dbcatalogue::kWriteLock;
 constexpr int kLockTimeoutMs = 250;  // as long as SQLite waits for another commit
-// The lock that keeps two first Creates from both making the catalogue.
-constexpr const char* kCatalogueLock = "-1";
-enum LockKind { kOpenLock = 0, kWriteLock = 1, kReadLock = 2 };
 
 constexpr bool Ok(RmStatus s) {
   return s == RmStatus::Success;
 }
 
-bool IsUndefinedTable(const PGresult* r) {
-  const char* state = r ? PQresultErrorField(r, PG_DIAG_SQLSTATE) : nullptr;
-  return state != nullptr && std::strcmp(state, "42P01") == 0;
-}
-
-std::string KeyColumn(int key) {
-  return "k" + std::to_string(key);
-}
-
 }  // namespace
 
 std::string PgStorage::TableName(std::int32_t fileId) {
-  return "rm_record_" + std::to_string(fileId);
+  return dbcatalogue::RecordTable(fileId);
 }
 
 std::string PgStorage::LockKey(int kind) const {
-  return std::to_string(std::int64_t{fileId_} * 4 + kind);
+  return std::to_string(dbcatalogue::LockKey(fileId_, static_cast<dbcatalogue::LockKind>(kind)));
 }
 
 RmStatus PgStorage::Create(const DatabaseLocator& locator, const FileSpec& fileSpec) {
@@ -46,17 +39,9 @@ RmStatus PgStorage::Create(const DatabaseLocator& locator, const FileSpec& fileS
                ? st
                : RmStatus::CreateError;
   };
-  RmStatus st = conn.Exec(std::string("BEGIN; SELECT pg_advisory_xact_lock(") + kCatalogueLock +
-                          ");"
-                          " CREATE TABLE IF NOT EXISTS rm_file(file_id serial PRIMARY KEY,"
-                          " path text NOT NULL UNIQUE, record_length integer NOT NULL,"
-                          " format_version integer NOT NULL);"
-                          " CREATE TABLE IF NOT EXISTS rm_key(file_id integer NOT NULL"
-                          " REFERENCES rm_file ON DELETE CASCADE, key_no integer NOT NULL,"
-                          " seg_no integer NOT NULL, \"offset\" integer NOT NULL,"
-                          " length integer NOT NULL, type integer NOT NULL,"
-                          " nocase boolean NOT NULL, dups boolean NOT NULL,"
-                          " PRIMARY KEY(file_id, key_no, seg_no))");
+  RmStatus st =
+      conn.Exec("BEGIN; SELECT pg_advisory_xact_lock(" +
+                std::to_string(dbcatalogue::kCatalogueLock) + "); " + dbcatalogue::SchemaSql());
   if (!Ok(st)) return fail(st);
   pg::Result r;
   st = conn.Run(
@@ -69,9 +54,8 @@ RmStatus PgStorage::Create(const DatabaseLocator& locator, const FileSpec& fileS
     return RmStatus::FileExists;
   }
   const std::int32_t fileId = pg::Int4(r.get(), 0, 0);
-  const std::string table = TableName(fileId);
   std::string sql;
-  std::string columns;
+  std::vector<bool> duplicates;
   for (std::size_t k = 0; k < fileSpec.keys.size(); ++k) {
     const KeySpec& key = fileSpec.keys[k];
     for (std::size_t s = 0; s < key.segments.size(); ++s) {
@@ -82,17 +66,9 @@ RmStatus PgStorage::Create(const DatabaseLocator& locator, const FileSpec& fileS
              (seg.caseInsensitive ? "true" : "false") + "," + (key.duplicates ? "true" : "false") +
              ");";
     }
-    columns += ", " + KeyColumn(static_cast<int>(k)) + " bytea NOT NULL";
+    duplicates.push_back(key.duplicates);
   }
-  sql +=
-      "CREATE TABLE " + table + "(id bigserial PRIMARY KEY, data bytea NOT NULL" + columns + ");";
-  for (std::size_t k = 0; k < fileSpec.keys.size(); ++k) {
-    const std::string column = KeyColumn(static_cast<int>(k));
-    sql +=
-        fileSpec.keys[k].duplicates
-            ? "CREATE INDEX " + table + "_" + column + " ON " + table + "(" + column + ", id);"
-            : "CREATE UNIQUE INDEX " + table + "_" + column + " ON " + table + "(" + column + ");";
-  }
+  sql += dbcatalogue::RecordTableSql(fileId, duplicates);
   sql += "COMMIT";
   if (st = conn.Exec(sql); !Ok(st)) return fail(st);
   return RmStatus::Success;
@@ -108,7 +84,7 @@ RmStatus PgStorage::Open(const DatabaseLocator& locator, bool exclusive,
   RmStatus st =
       conn.Run("SELECT file_id, record_length, format_version FROM rm_file WHERE path = $1",
                pg::Params().Text(locator.path), r);
-  if (!Ok(st)) return IsUndefinedTable(r.get()) ? RmStatus::FileNotFound : st;
+  if (!Ok(st)) return pg::IsUndefinedTable(r.get()) ? RmStatus::FileNotFound : st;
   if (PQntuples(r.get()) == 0) return RmStatus::FileNotFound;
   s->fileId_ = pg::Int4(r.get(), 0, 0);
   const std::int32_t length = pg::Int4(r.get(), 0, 1);

@@ -548,7 +548,7 @@ TEST_F(TableTest, TablesOnADatabaseDriveWorkAsInAFolder) {
     ASSERT_EQ(file.Open(*locator), RmStatus::Success);
     for (std::string record : Transactions()) ASSERT_EQ(file.Insert(record), RmStatus::Success);
   }
-  EXPECT_FALSE(dos.FileExists(folder + "\\Trin01.rme")) << "no plain file on a database drive";
+  EXPECT_TRUE(dos.FileExists(folder + "\\trin01.RME")) << "a file of the drive, in any case";
 
   Table mine(dos, "RemoteTB");
   mine.SetTableName(folder + "\\TRIN01.RME;RES:RemBatch");

@@ -4,7 +4,9 @@ its registry, its data files read back with mfrec.
 
     upfold_import_e2e_test.py [unittest arguments, e.g. FlowTest or KillTest]
 
-Each test works on its own copy of one demo installation made at the start."""
+Each test works on its own copy of one demo installation made at the start. With
+UPFOLD_E2E_BACKEND=database each copy keeps its data folder on a database drive M: instead, a
+database of its own on the server of UPFOLD_TEST_DATABASE."""
 import json
 import os
 import random
@@ -33,13 +35,19 @@ def find_program(name):
 
 
 MFREC = find_program("mfrec")
+COPY_TREE = find_program("upfold-stub-copy-tree")
+ON_DATABASE = os.environ.get("UPFOLD_E2E_BACKEND", "folder") == "database"
+SERVER = os.environ.get("UPFOLD_TEST_DATABASE", "")
+DATA = "M:\\MFW\\DATA" if ON_DATABASE else "C:\\MFW\\DATA"  # the office's data folder
 PRISTINE = None  # the demo installation every test copies
 TMP = None
 
 
 def setUpModule():
     global PRISTINE, TMP
-    for name in ("mfrec", "upfold-import"):
+    if ON_DATABASE and not SERVER:
+        raise AssertionError("UPFOLD_E2E_BACKEND=database needs UPFOLD_TEST_DATABASE")
+    for name in ("mfrec", "upfold-import") + (("upfold-stub-copy-tree",) if ON_DATABASE else ()):
         if find_program(name) is None:
             raise AssertionError(name + " is not built under " + BINARY)
     TMP = tempfile.mkdtemp(prefix="upfold-import-e2e-")
@@ -58,9 +66,11 @@ def tearDownModule():
 class Office:
     """A copy of the demo installation, its program and its files."""
 
-    def __init__(self, name, source=None):
-        """A copy of `source` (the demo installation, or another office's root)."""
+    def __init__(self, name, source=None, database=ON_DATABASE):
+        """A copy of `source` (the demo installation, or another office's root); with
+        `database`, its data folder moved onto a database drive."""
         source = source or PRISTINE
+        self.database = None
         self.root = os.path.join(TMP, name)
         shutil.rmtree(self.root, ignore_errors=True)
         shutil.copytree(source, self.root, symlinks=True,
@@ -71,9 +81,40 @@ class Office:
         with open(self.registry, "w", encoding="utf-8") as f:
             f.write(text.replace(os.path.join(source, "C"), os.path.join(self.root, "C")))
         self.program = self.c("MFW/upfold-import")
+        if database:
+            self.move_data_to_database(re.sub(r"\W", "_", name).lower())
+
+    def move_data_to_database(self, name):
+        """M: becomes a database of the office's own, C:\\MFW\\DATA is laid out again there as
+        M:\\MFW\\DATA, which the registry then names, and the folder goes."""
+        self.database = "upfold_e2e_" + name
+        psql(SERVER, "DROP DATABASE IF EXISTS %s WITH (FORCE)" % self.database)
+        psql(SERVER, "CREATE DATABASE " + self.database)
+        uri = re.sub(r"^(postgresql://[^/?]*/)[^?]*", r"\g<1>" + self.database, SERVER)
+        with open(self.registry, encoding="utf-8") as f:
+            text = f.read()
+        text = re.sub(r'^("C:"=".*")$', lambda m: m.group(1) + '\n"M:"="%s"' % uri, text,
+                      count=1, flags=re.M)
+        text = text.replace('"C:\\\\MFW\\\\DATA"', '"M:\\\\MFW\\\\DATA"')
+        with open(self.registry, "w", encoding="utf-8") as f:
+            f.write(text)
+        out = subprocess.run([COPY_TREE, "C:\\MFW\\DATA", "M:\\MFW\\DATA"], capture_output=True,
+                             text=True, env=self.env(), timeout=120)
+        if out.returncode != 0:
+            raise AssertionError("upfold-stub-copy-tree: " + out.stderr)
+        shutil.rmtree(self.c("MFW/DATA"))
 
     def remove(self):
         shutil.rmtree(self.root, ignore_errors=True)
+        if self.database:
+            psql(SERVER, "DROP DATABASE IF EXISTS %s WITH (FORCE)" % self.database)
+
+    def file(self, rel):
+        """What mfrec takes for a file of the office: its DOS path on the database drive, or
+        its host path."""
+        if self.database and rel.upper().startswith("MFW/DATA/"):
+            return "M:\\" + rel.replace("/", "\\")
+        return self.c(rel)
 
     def c(self, rel):
         return os.path.join(self.root, "C", *rel.split("/"))
@@ -100,25 +141,26 @@ class Office:
                                 stderr=subprocess.DEVNULL, env=self.env())
 
     def mfrec(self, *args):
-        out = subprocess.run([MFREC] + list(args), capture_output=True, text=True, timeout=60)
+        out = subprocess.run([MFREC] + list(args), capture_output=True, text=True, timeout=60,
+                             env=self.env())
         if out.returncode != 0:
             raise AssertionError("mfrec " + " ".join(args) + ": " + out.stderr)
         return out.stdout
 
     def dump(self, rel, layout):
-        return [json.loads(line) for line in self.mfrec("dump", self.c(rel), layout).splitlines()
+        return [json.loads(line) for line in self.mfrec("dump", self.file(rel), layout).splitlines()
                 if line.strip()]
 
     def count(self, rel):
-        stat = self.mfrec("stat", self.c(rel))
+        stat = self.mfrec("stat", self.file(rel))
         return int(re.search(r"records?(?: count)?\D*(\d+)", stat.split("ength", 1)[1],
                              re.I).group(1))
 
     def load(self, rel, layout, records):
-        self.mfrec("create", self.c(rel), layout)
+        self.mfrec("create", self.file(rel), layout)
         lines = "".join(json.dumps(r) + "\n" for r in records)
-        out = subprocess.run([MFREC, "load", self.c(rel), layout], input=lines,
-                             capture_output=True, text=True, timeout=60)
+        out = subprocess.run([MFREC, "load", self.file(rel), layout], input=lines,
+                             capture_output=True, text=True, timeout=60, env=self.env())
         if out.returncode != 0:
             raise AssertionError("mfrec load: " + out.stderr)
 
@@ -129,8 +171,21 @@ class Office:
 
     def exists(self, rel):
         """Whether the file is there, its name matched without regard to case."""
+        if self.file(rel) != self.c(rel):  # a data file of the database drive
+            try:
+                self.mfrec("stat", self.file(rel))
+                return True
+            except AssertionError:
+                return False
         folder, name = os.path.split(self.c(rel))
         return os.path.isdir(folder) and name.upper() in (n.upper() for n in os.listdir(folder))
+
+
+def psql(uri, sql):
+    out = subprocess.run(["psql", "-qX", "-v", "ON_ERROR_STOP=1", uri, "-c", sql],
+                         capture_output=True, text=True, timeout=60)
+    if out.returncode != 0:
+        raise AssertionError("psql: " + out.stderr)
 
 
 def finish(proc):
@@ -478,11 +533,15 @@ class KillTest(OfficeTest):
                                      if d["Description"].startswith("Generated")), len(posted))
                 self.assertFalse(office.exists("REMOTE/TRIN77.RME"))
                 self.assertTrue(office.exists("REMOTE/TRIN77.001"))
-                for folder in ("MFW/DATA", "REMOTE"):
+                for folder in ("REMOTE",) if office.database else ("MFW/DATA", "REMOTE"):
                     for name in sorted(os.listdir(office.c(folder))):
                         path = os.path.join(office.c(folder), name)
                         if os.path.isfile(path) and name.upper() not in ("REMIDS", "RMCONIDS"):
                             office.mfrec("stat", path)  # every data file opens
+                if office.database:
+                    for rel in ("Trin01.s", "Desc01.s", "TRIN77.R01", "Desc77.R01",
+                                "Upfold/Journal01.jnl"):
+                        office.mfrec("stat", office.file("MFW/DATA/" + rel))
 
     def test_killed_after_its_last_record_the_run_is_finished_on_continuing(self):
         office = Office("kill-last")
@@ -512,7 +571,7 @@ class KillTest(OfficeTest):
         self.assertTrue(office.exists("REMOTE/TRIN77.001"))
         self.assertEqual(tsv(out.stdout)["results"][1],
                          ["C:\\REMOTE\\TRIN77.RME", str(self.COUNT), str(rejects),
-                          "C:\\MFW\\DATA\\TRIN77.R01", "C:\\REMOTE\\TRIN77.001"])
+                          DATA + "\\TRIN77.R01", "C:\\REMOTE\\TRIN77.001"])
         with open(office.c(REPORT), encoding="cp1252") as f:
             self.assertEqual(f.read().count("*Reject reason:"), rejects)
 
@@ -539,6 +598,52 @@ class KillTest(OfficeTest):
             if proc.poll() is None:
                 proc.kill()
                 proc.wait()
+
+
+class DatabaseDriveTest(unittest.TestCase):
+    """The demo office with its data folder on a database drive imports as it does in a folder:
+    the same results and warnings, reject files, host batch, reject report and history."""
+
+    BATCHES = ("C:\\REMOTE\\TRIN12.RME", "C:\\REMOTE\\TRIN23.RME", "C:\\REMOTE\\TRIN34.RME")
+
+    def setUp(self):
+        if not ON_DATABASE:
+            self.skipTest("runs with UPFOLD_E2E_BACKEND=database")
+
+    def test_the_demo_office_imports_as_in_a_folder(self):
+        folder = Office("demo-in-a-folder", database=False)
+        self.addCleanup(folder.remove)
+        database = Office("demo-on-a-database")
+        self.addCleanup(database.remove)
+        outs = run_all([(folder, self.BATCHES), (database, self.BATCHES)])
+        for out in outs:
+            self.assertEqual(out.returncode, 0, out.stderr)
+        self.assertEqual(outs[1].stderr, outs[0].stderr)
+        # Only the data folder's drive tells them apart.
+        self.assertEqual(outs[1].stdout, outs[0].stdout.replace("C:\\MFW\\DATA", DATA))
+        self.assertEqual(tsv(outs[1].stdout)["results"][3][2:4], ["15", DATA + "\\TRIN34.R01"])
+        for rel, layout in (("Trin01.s", "Batch"), ("Desc01.s", "TrDesc"),
+                            ("TRIN12.R01", "RemBatch"), ("Desc12.R01", "RemBatchD"),
+                            ("TRIN23.R01", "RemBatch"), ("TRIN34.R01", "RemBatch"),
+                            ("Desc34.R01", "RemBatchD")):
+            rows = database.dump("MFW/DATA/" + rel, layout)
+            self.assertEqual(rows, folder.dump("MFW/DATA/" + rel, layout), rel)
+            self.assertTrue(rows, rel)
+        self.assertFalse(os.path.exists(database.c("MFW/DATA")), "no host folder stands in")
+        stamp = re.compile(r"\d+/\d+/\d{4} at \d+:\d\d:\d\d [AP]M")
+        reports = []
+        for office in (folder, database):
+            with open(office.c(REPORT), encoding="cp1252") as f:
+                reports.append(stamp.sub("<time>", f.read()))
+        self.assertEqual(reports[1], reports[0].replace("C:\\MFW\\DATA", DATA))
+        self.assertEqual(reports[1].count("*Reject reason:"), 19)
+        # The history kept on the database drive reads back as the folder's.
+        histories = [tsv(office.run("--history").stdout)["results"] for office in (folder, database)]
+        for rows in histories:
+            for row in rows[1:]:
+                row[2] = "<time>"
+        self.assertEqual(histories[1], histories[0])
+        self.assertEqual(len(histories[1]), 4)
 
 
 class LockTest(OfficeTest):

@@ -383,12 +383,14 @@ TEST_F(DosFsTest, MoveToAnotherFileSystemCopiesAndRemoves) {
 namespace upfold {
 namespace {
 
-// M: is a database drive: its data files are tables of a database, and it keeps no plain files.
-TEST(DosFsDatabaseDrive, DataFilesBecomeLocatorsAndPlainFilesFailWithoutTouchingAFolder) {
+// M: is a database drive: its data files are tables of a database, and its plain files rows
+// there (the database tests show them); with the server out of reach every file operation on it
+// says so, and no host folder stands in for it.
+TEST(DosFsDatabaseDrive, DataFilesBecomeLocatorsAndAnUnreachableServerTouchesNoFolder) {
   TempDir dir;
   test::TempDir cwd;
   Registry reg(dir / "registry.reg");
-  const std::string uri = "postgresql:///office?host=/run/postgresql";
+  const std::string uri = "postgresql:///office?host=/nonexistent/upfold-socket";
   reg.WriteString(Hive::LocalMachine, kDosDevices, "C:", dir.Path());
   reg.WriteString(Hive::LocalMachine, kDosDevices, "m:", uri);
   reg.WriteString(Hive::LocalMachine, kDosDevices, "N:", "POSTGRES://server/books");
@@ -420,7 +422,7 @@ TEST(DosFsDatabaseDrive, DataFilesBecomeLocatorsAndPlainFilesFailWithoutTouching
   EXPECT_EQ(parsed.value_or(DatabaseLocator{}).path, "\\MFW\\A.LF");
   EXPECT_FALSE(ParseDatabaseLocator(dir / "Local.txt").has_value());
 
-  // Nothing plain is there, and nothing plain can be put there.
+  // No host path, and nothing found or kept while the server cannot be reached.
   EXPECT_EQ(dos.ToHost("M:\\MFW\\Remids"), std::nullopt);
   EXPECT_FALSE(dos.Exists("M:\\MFW"));
   EXPECT_FALSE(dos.FileExists("M:\\MFW\\Remids"));
@@ -438,7 +440,7 @@ TEST(DosFsDatabaseDrive, DataFilesBecomeLocatorsAndPlainFilesFailWithoutTouching
   };
   for (std::size_t i = 0; i < std::size(results); ++i) {
     EXPECT_FALSE(results[i].ok) << i;
-    EXPECT_EQ(results[i].message, fsmsg::kDatabaseDrive) << i;
+    EXPECT_EQ(results[i].message, fsmsg::kDatabaseUnreachable) << i;
   }
   EXPECT_TRUE(fs::exists(dir / "Local.txt"));
   EXPECT_TRUE(fs::is_empty(cwd.Path())) << "a folder was made under the URI's name";

@@ -166,6 +166,10 @@ TEST_F(GetNewPrintFileNameTest, PrintFilesAreCreatedEmptyOrNewOnly) {
   EXPECT_EQ(dir.Read("c/MFW/DATA/REJ.TXT"), "");
   EXPECT_FALSE(DoesPrintFileExist("C:\\MFW\\DATA", *fs));  // a folder is not a print file
   EXPECT_FALSE(CreateEmptyPrintFile("C:\\NO\\REJ.TXT", false, *fs));
+  // A database drive keeps no print files, and says so.
+  test::MapDrive(registry, "M:", "postgresql:///office?host=/nonexistent/upfold-socket");
+  fs = std::make_unique<DosFs>(&registry);
+  EXPECT_EQ(CreateEmptyPrintFile("M:\\MFW\\REJ.TXT", false, *fs).message, fsmsg::kDatabaseDrive);
 }
 
 // The system's refusal to create the file, in the words the program shows for it.

@@ -10,7 +10,9 @@
 #include "RecmanSupport.h"
 #include "platform/DosFs.h"
 #include "platform/FileHold.h"
+#include "platform/Registry.h"
 #include "recman/DataFile.h"
+#include "support/DriveMapping.h"
 #include "support/TempDir.h"
 
 namespace upfold::test {
@@ -236,22 +238,39 @@ TEST_P(SharingTest, BusyDatabaseIsAFileLock) {
   EXPECT_EQ(AutoIncOf(record), 4u);
 }
 
+// On a database drive the open lock of the file stands for the hold.
 TEST_P(SharingTest, OpenFileCannotBeDeleted) {
-  if (GetParam() != Backend::Sqlite) GTEST_SKIP() << "DosFs keeps no files on a database drive";
-  DosFs fs(nullptr);
-  const std::string dosPath = fs.ToDos(path_).value();
+  TempDir dir;
+  Registry registry(dir / "registry.reg");
+  std::string dosPath;
+  if (GetParam() == Backend::Postgres) {
+    MapDrive(registry, "M:", home_.Uri());
+    dosPath = "M:" + ParseDatabaseLocator(path_).value().path;
+  }
+  DosFs fs(&registry);
+  if (dosPath.empty()) dosPath = fs.ToDos(path_).value();
+  const bool sqlite = GetParam() == Backend::Sqlite;
   {
     DataFile file;
     ASSERT_EQ(file.Open(path_), RmStatus::Success);
-    EXPECT_TRUE(FileHold::IsHeld(path_));
-    EXPECT_FALSE(fs.DeleteFile(dosPath));
+    if (sqlite) {
+      EXPECT_TRUE(FileHold::IsHeld(path_));
+    }
+    EXPECT_EQ(fs.DeleteFile(dosPath).message, fsmsg::kInUse);
+    EXPECT_EQ(fs.MoveFile(dosPath, dosPath + "X").message, fsmsg::kInUse);
     DataFile second;
     ASSERT_EQ(second.Open(path_), RmStatus::Success);
     ASSERT_EQ(second.Close(), RmStatus::Success);
-    EXPECT_TRUE(FileHold::IsHeld(path_)) << "still open through the first handle";
+    EXPECT_EQ(fs.DeleteFile(dosPath).message, fsmsg::kInUse) << "still open through the first";
+    if (sqlite) {
+      EXPECT_TRUE(FileHold::IsHeld(path_)) << "still open through the first handle";
+    }
   }
-  EXPECT_FALSE(FileHold::IsHeld(path_));
-  EXPECT_TRUE(fs.DeleteFile(dosPath));
+  if (sqlite) {
+    EXPECT_FALSE(FileHold::IsHeld(path_));
+  }
+  EXPECT_EQ(fs.DeleteFile(dosPath).message, "");
+  EXPECT_FALSE(fs.FileExists(dosPath));
 }
 
 INSTANTIATE_TEST_SUITE_P(Stores, SharingTest, StoreValues, BackendName);

@@ -1,0 +1,161 @@
+#include "platform/Pg.h"
+
+#include <cstring>
+
+namespace upfold::pg {
+
+namespace {
+
+template <typename T>
+std::string BigEndian(T value) {
+  std::string out(sizeof(T), '\0');
+  auto v = static_cast<std::make_unsigned_t<T>>(value);
+  for (std::size_t i = sizeof(T); i-- > 0; v >>= 8) out[i] = static_cast<char>(v & 0xFF);
+  return out;
+}
+
+template <typename T>
+T FromBigEndian(const char* p) {
+  std::make_unsigned_t<T> v = 0;
+  for (std::size_t i = 0; i < sizeof(T); ++i) v = v << 8 | static_cast<unsigned char>(p[i]);
+  return static_cast<T>(v);
+}
+
+void IgnoreNotice(void*, const char*) {}
+
+bool Succeeded(const PGresult* r) {
+  const ExecStatusType st = r ? PQresultStatus(r) : PGRES_FATAL_ERROR;
+  return st == PGRES_COMMAND_OK || st == PGRES_TUPLES_OK;
+}
+
+}  // namespace
+
+void Params::Add(std::string value, int format) {
+  values_.push_back(std::move(value));
+  formats_.push_back(format);
+  Point();
+}
+
+void Params::Point() {
+  pointers_.clear();
+  lengths_.clear();
+  for (const std::string& v : values_) {
+    pointers_.push_back(v.data());
+    lengths_.push_back(static_cast<int>(v.size()));
+  }
+}
+
+Params& Params::Bytes(std::string_view bytes) {
+  Add(std::string(bytes), 1);
+  return *this;
+}
+
+Params& Params::Int8(std::int64_t value) {
+  Add(BigEndian(value), 1);
+  return *this;
+}
+
+Params& Params::Int4(std::int32_t value) {
+  Add(BigEndian(value), 1);
+  return *this;
+}
+
+Params& Params::Text(std::string_view text) {
+  Add(std::string(text), 0);
+  return *this;
+}
+
+Outcome Session::Open(const std::string& uri, int lockTimeoutMs) {
+  Close();
+  conn_ = PQconnectdb(uri.c_str());
+  if (conn_ == nullptr || PQstatus(conn_) != CONNECTION_OK) {
+    Close();
+    return Outcome::Unreachable;
+  }
+  PQsetNoticeProcessor(conn_, IgnoreNotice, nullptr);
+  const Outcome st = Exec("SET lock_timeout = " + std::to_string(lockTimeoutMs));
+  if (st != Outcome::Ok) Close();
+  return st;
+}
+
+void Session::Close() {
+  if (conn_ != nullptr) PQfinish(conn_);
+  conn_ = nullptr;
+}
+
+Outcome Session::OutcomeOf(const PGresult* result) const {
+  if (Succeeded(result)) return Outcome::Ok;
+  if (conn_ == nullptr || PQstatus(conn_) != CONNECTION_OK) return Outcome::Unreachable;
+  const char* state = result ? PQresultErrorField(result, PG_DIAG_SQLSTATE) : nullptr;
+  if (state == nullptr) return Outcome::Failed;
+  const std::string_view code(state);
+  if (code == "23505") return Outcome::Duplicate;
+  if (code == "55P03" || code == "40P01" || code == "40001") return Outcome::Locked;
+  if (code == "53100") return Outcome::DiskFull;
+  if (code == "42501" || code == "25006") return Outcome::AccessDenied;
+  if (code.substr(0, 2) == "08" || code.substr(0, 2) == "57") return Outcome::Unreachable;
+  return Outcome::Failed;
+}
+
+Outcome Session::Exec(const std::string& sql) {
+  if (conn_ == nullptr) return Outcome::Unreachable;
+  Result r(PQexec(conn_, sql.c_str()));
+  return OutcomeOf(r.get());
+}
+
+Outcome Session::Run(const std::string& sql, const Params& params, Result& out) {
+  if (conn_ == nullptr) return Outcome::Unreachable;
+  out.reset(PQexecParams(conn_, sql.c_str(), params.Count(), nullptr, params.Values(),
+                         params.Lengths(), params.Formats(), 1));
+  return OutcomeOf(out.get());
+}
+
+Outcome Session::Prepare(const std::string& name, const std::string& sql) {
+  if (conn_ == nullptr) return Outcome::Unreachable;
+  Result r(PQprepare(conn_, name.c_str(), sql.c_str(), 0, nullptr));
+  return OutcomeOf(r.get());
+}
+
+Outcome Session::RunPrepared(const std::string& name, const Params& params, Result& out) {
+  if (conn_ == nullptr) return Outcome::Unreachable;
+  out.reset(PQexecPrepared(conn_, name.c_str(), params.Count(), params.Values(), params.Lengths(),
+                           params.Formats(), 1));
+  return OutcomeOf(out.get());
+}
+
+bool Session::InTransaction() const {
+  if (conn_ == nullptr) return false;
+  const PGTransactionStatusType st = PQtransactionStatus(conn_);
+  return st == PQTRANS_INTRANS || st == PQTRANS_ACTIVE;
+}
+
+bool Session::TransactionIdle() const {
+  return conn_ == nullptr || PQtransactionStatus(conn_) == PQTRANS_IDLE;
+}
+
+std::string_view Bytes(const PGresult* r, int row, int column) {
+  if (PQgetisnull(r, row, column)) return {};
+  return {PQgetvalue(r, row, column), static_cast<std::size_t>(PQgetlength(r, row, column))};
+}
+
+std::int64_t Int8(const PGresult* r, int row, int column) {
+  if (PQgetisnull(r, row, column) || PQgetlength(r, row, column) != 8) return 0;
+  return FromBigEndian<std::int64_t>(PQgetvalue(r, row, column));
+}
+
+std::int32_t Int4(const PGresult* r, int row, int column) {
+  if (PQgetisnull(r, row, column) || PQgetlength(r, row, column) != 4) return 0;
+  return FromBigEndian<std::int32_t>(PQgetvalue(r, row, column));
+}
+
+bool Bool(const PGresult* r, int row, int column) {
+  return !PQgetisnull(r, row, column) && PQgetlength(r, row, column) == 1 &&
+         PQgetvalue(r, row, column)[0] != 0;
+}
+
+bool IsUndefinedTable(const PGresult* r) {
+  const char* state = r ? PQresultErrorField(r, PG_DIAG_SQLSTATE) : nullptr;
+  return state != nullptr && std::strcmp(state, "42P01") == 0;
+}
+
+}  // namespace upfold::pg
