@@ -1,7 +1,9 @@
 #include "recman/DataFile.h"
 
 #include <algorithm>
+#include <cstring>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 #include "recman/KeyCodec.h"
@@ -12,6 +14,8 @@ namespace upfold {
 namespace {
 
 const FileSpec kNoSpec{};
+// What a handle keeps of its reads at most; beyond it, it starts afresh.
+constexpr std::size_t kCacheBytes = 32u << 20;
 const std::string kNoPath;
 
 constexpr bool Ok(RmStatus s) {
@@ -69,6 +73,17 @@ struct DataFile::Impl {
   // This thread's handles with a stretch under way, so that all can let go before it waits.
   static thread_local std::vector<Impl*> stretches;
 
+  // Kept reads: what Find answered, by seek, key, record id and encoded key, for the file as
+  // its change stamp `cacheStamp` shows it. Used only within a stretch that found that stamp.
+  struct Kept {
+    RmStatus status;
+    FoundRecord found;
+  };
+  bool cacheReads = false;
+  std::optional<std::uint64_t> cacheStamp;
+  std::unordered_map<std::string, Kept> kept;
+  std::size_t keptBytes = 0;
+
   ~Impl() { Reset(); }  // also takes the handle off the thread's list of stretches
 
   bool IsOpen() const { return table != nullptr; }
@@ -91,12 +106,53 @@ struct DataFile::Impl {
     if (RmStatus st = table->BeginRead(); !Ok(st)) return st;
     inStretch = true;
     stretches.push_back(this);
+    if (cacheReads) {
+      // What was kept stands while nobody has committed a write since; without a stamp this
+      // stretch reads the file.
+      std::uint64_t stamp = 0;
+      const bool known = Ok(table->ChangeStamp(stamp));
+      if (!known || cacheStamp != stamp) ForgetKept();
+      if (known) cacheStamp = stamp;
+    }
     return RmStatus::Success;
+  }
+
+  void ForgetKept() {
+    kept.clear();
+    keptBytes = 0;
+    cacheStamp.reset();
+  }
+
+  // The store's Find, answered from the kept reads where they hold.
+  RmStatus Find(int key, Seek seek, std::string_view encodedKey, RecordId id, FoundRecord& out) {
+    if (!cacheReads || !inStretch || !cacheStamp)
+      return table->Find(key, seek, encodedKey, id, out);
+    std::string wanted(2 + sizeof id, '\0');
+    wanted[0] = static_cast<char>(seek);
+    wanted[1] = static_cast<char>(key);
+    std::memcpy(wanted.data() + 2, &id, sizeof id);
+    wanted.append(encodedKey);
+    if (const auto it = kept.find(wanted); it != kept.end()) {
+      if (Ok(it->second.status)) out = it->second.found;
+      return it->second.status;
+    }
+    const RmStatus st = table->Find(key, seek, encodedKey, id, out);
+    if (!Ok(st) && st != RmStatus::EndOfFile) return st;
+    const std::size_t bytes = wanted.size() + (Ok(st) ? out.data.size() + out.key.size() : 0) + 64;
+    if (keptBytes + bytes > kCacheBytes) {
+      kept.clear();
+      keptBytes = 0;
+    }
+    keptBytes += bytes;
+    kept.emplace(std::move(wanted), Kept{st, Ok(st) ? out : FoundRecord{}});
+    return st;
   }
 
   void Reset() {
     EndStretch();
     holdReads = false;
+    cacheReads = false;
+    ForgetKept();
     highest.clear();
     // Closing before End drops the transaction.
     if (inTransaction && table) table->Rollback();
@@ -183,16 +239,16 @@ struct DataFile::Impl {
     if (!position.valid) return RmStatus::InvalidPositioning;
     std::string from = position.encodedKey;
     if (position.key != key) {
-      RmStatus st = table->Find(key, Seek::ById, {}, position.id, found);
+      RmStatus st = Find(key, Seek::ById, {}, position.id, found);
       if (!Ok(st)) return st == RmStatus::EndOfFile ? RmStatus::InvalidPositioning : st;
       from = found.key;
     }
     if (fileSpec.keys[static_cast<std::size_t>(key)].duplicates) {
-      RmStatus st = table->Find(key, forward ? Seek::NextDuplicate : Seek::PreviousDuplicate, from,
-                                position.id, found);
+      RmStatus st = Find(key, forward ? Seek::NextDuplicate : Seek::PreviousDuplicate, from,
+                         position.id, found);
       if (st != RmStatus::EndOfFile) return st;
     }
-    return table->Find(key, forward ? Seek::Greater : Seek::Less, from, 0, found);
+    return Find(key, forward ? Seek::Greater : Seek::Less, from, 0, found);
   }
 
   // A write on the current record is refused while another handle has it locked; holding the
@@ -293,11 +349,11 @@ RmStatus DataFile::Get(GetOp op, int keyNumber, std::string& key, std::string& r
       break;
     case GetOp::First:
     case GetOp::Last:
-      st = f.table->Find(keyNumber, op == GetOp::First ? Seek::First : Seek::Last, {}, 0, found);
+      st = f.Find(keyNumber, op == GetOp::First ? Seek::First : Seek::Last, {}, 0, found);
       break;
     default:
-      st = f.table->Find(keyNumber, KeyedSeek(op),
-                         keycodec::Encode(keySpec, keycodec::FromBuffer(keySpec, key)), 0, found);
+      st = f.Find(keyNumber, KeyedSeek(op),
+                  keycodec::Encode(keySpec, keycodec::FromBuffer(keySpec, key)), 0, found);
       if (op == GetOp::Equal && st == RmStatus::EndOfFile) st = RmStatus::KeyNotFound;
       break;
   }
@@ -344,7 +400,7 @@ RmStatus DataFile::GetDirect(RecordId id, int keyNumber, std::string& key, std::
   f.ReleaseLock();
   if (RmStatus st = f.ReadInStretch(); !Ok(st)) return st;
   FoundRecord found;
-  RmStatus st = f.table->Find(keyNumber, Seek::ById, {}, id, found);
+  RmStatus st = f.Find(keyNumber, Seek::ById, {}, id, found);
   if (st == RmStatus::EndOfFile) return RmStatus::InvalidRecordAddress;
   if (!Ok(st)) return st;
   return f.Deliver(keyNumber, found, lock, RmStatus::InvalidRecordAddress, key, record);
@@ -381,6 +437,7 @@ RmStatus DataFile::Insert(std::string& record) {
   if (f.mode == OpenMode::ReadOnly) return RmStatus::AccessDenied;
   if (RmStatus st = CheckRecordSize(record, f.fileSpec.recordLength); !Ok(st)) return st;
   f.EndStretch();
+  f.ForgetKept();
 
   std::string stored = record;
   std::vector<int> assign;  // AutoInc keys whose field is zero
@@ -441,6 +498,7 @@ RmStatus DataFile::Update(const std::string& record) {
   if (!f.hasCurrent) return RmStatus::InvalidPositioning;
   if (f.TransactionLost()) return RmStatus::TransactionError;
   f.EndStretch();
+  f.ForgetKept();
   f.ForgetHighest();
   std::vector<std::string> keys = f.EncodeKeys(record);
   RmStatus st = f.WriteCurrent([&](RecordId id) { return f.table->Update(id, record, keys); });
@@ -455,6 +513,7 @@ RmStatus DataFile::Delete() {
   if (!f.hasCurrent) return RmStatus::InvalidPositioning;
   if (f.TransactionLost()) return RmStatus::TransactionError;
   f.EndStretch();
+  f.ForgetKept();
   f.ForgetHighest();
   RmStatus st = f.WriteCurrent([&](RecordId id) { return f.table->Delete(id); });
   if (Ok(st)) f.hasCurrent = false;  // the place stays, for Get Next/Previous
@@ -472,6 +531,7 @@ RmStatus DataFile::BeginTransaction() {
   Impl& f = *impl_;
   if (f.inTransaction) return RmStatus::TransactionActive;
   f.EndStretch();
+  f.ForgetKept();
   // Taken for writing at once, so that a busy file shows here and not half way through.
   if (RmStatus st = f.table->Begin(); !Ok(st)) return st;
   f.inTransaction = true;
@@ -517,6 +577,12 @@ bool DataFile::ReadsHeld() const {
 
 void DataFile::EndReadStretch() {
   if (IsOpen()) impl_->EndStretch();
+}
+
+void DataFile::CacheReads(bool on) {
+  if (!IsOpen()) return;
+  impl_->cacheReads = on;
+  if (!on) impl_->ForgetKept();
 }
 
 void DataFile::EndEveryReadStretch() {

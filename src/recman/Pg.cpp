@@ -120,6 +120,41 @@ RmStatus Connection::RunPrepared(const std::string& name, const Params& params, 
   return StatusOf(out.get());
 }
 
+RmStatus Connection::Pipeline(std::vector<Step>& steps) {
+  if (conn_ == nullptr) return RmStatus::RecordManagerInactive;
+  if (PQenterPipelineMode(conn_) != 1) return RmStatus::IoError;
+  bool sent = true;
+  for (Step& step : steps) {
+    const Params none;
+    const Params& p = step.params ? *step.params : none;
+    sent = step.name.empty() ? PQsendQueryParams(conn_, step.sql.c_str(), 0, nullptr, nullptr,
+                                                 nullptr, nullptr, 1) == 1
+                             : PQsendQueryPrepared(conn_, step.name.c_str(), p.Count(), p.Values(),
+                                                   p.Lengths(), p.Formats(), 1) == 1;
+    if (!sent) break;
+  }
+  if (sent) sent = PQpipelineSync(conn_) == 1;
+  if (!sent) {  // the connection is broken: nothing more can be read from it
+    Close();
+    return RmStatus::RecordManagerInactive;
+  }
+  RmStatus status = RmStatus::Success;
+  for (Step& step : steps) {
+    step.result.reset(PQgetResult(conn_));
+    while (PGresult* more = PQgetResult(conn_)) PQclear(more);  // up to the end of its answer
+    if (status != RmStatus::Success) continue;
+    const ExecStatusType st = step.result ? PQresultStatus(step.result.get()) : PGRES_FATAL_ERROR;
+    if (st != PGRES_PIPELINE_ABORTED) status = StatusOf(step.result.get());
+  }
+  Result sync(PQgetResult(conn_));  // the end of the pipeline
+  if (!sync || PQresultStatus(sync.get()) != PGRES_PIPELINE_SYNC ||
+      PQexitPipelineMode(conn_) != 1) {
+    Close();
+    return RmStatus::RecordManagerInactive;
+  }
+  return status;
+}
+
 bool Connection::InTransaction() const {
   if (conn_ == nullptr) return false;
   const PGTransactionStatusType st = PQtransactionStatus(conn_);

@@ -64,6 +64,18 @@ class Connection {
   RmStatus Prepare(const std::string& name, const std::string& sql);
   RmStatus RunPrepared(const std::string& name, const Params& params, Result& out);
 
+  // Statements sent together and answered together: one round trip. Outside a transaction
+  // they run as one transaction of their own, which ends with the last of them (committed, or
+  // rolled back when one failed); after a failure the rest are not run. The status of the
+  // first that failed; each step's result as the server gave it (none for those not run).
+  struct Step {
+    std::string name;  // a prepared statement's name, or empty for
+    std::string sql;   // a statement's text, without parameters
+    const Params* params = nullptr;
+    Result result;
+  };
+  RmStatus Pipeline(std::vector<Step>& steps);
+
   // The status for a failed result (or none: the connection is gone).
   RmStatus StatusOf(const PGresult* result) const;
   bool InTransaction() const;    // a transaction under way and not failed

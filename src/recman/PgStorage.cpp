@@ -1,6 +1,7 @@
 #include "recman/PgStorage.h"
 
 #include <cstring>
+#include <utility>
 
 #include "recman/KeyCodec.h"
 
@@ -13,6 +14,10 @@ constexpr int kLockTimeoutMs = 250;  // as long as SQLite waits for another comm
 // The lock that keeps two first Creates from both making the catalogue.
 constexpr const char* kCatalogueLock = "-1";
 enum LockKind { kOpenLock = 0, kWriteLock = 1, kReadLock = 2 };
+// Moves a file's change stamp on, within the transaction that wrote it.
+constexpr const char* kBumpStamp = "bump";
+constexpr const char* kBumpStampSql =
+    "UPDATE rm_file SET changes = changes + 1 WHERE file_id = $1::int4";
 
 constexpr bool Ok(RmStatus s) {
   return s == RmStatus::Success;
@@ -50,7 +55,9 @@ RmStatus PgStorage::Create(const DatabaseLocator& locator, const FileSpec& fileS
                           ");"
                           " CREATE TABLE IF NOT EXISTS rm_file(file_id serial PRIMARY KEY,"
                           " path text NOT NULL UNIQUE, record_length integer NOT NULL,"
-                          " format_version integer NOT NULL);"
+                          " format_version integer NOT NULL, changes bigint NOT NULL DEFAULT 0);"
+                          " ALTER TABLE rm_file ADD COLUMN IF NOT EXISTS changes bigint NOT NULL"
+                          " DEFAULT 0;"
                           " CREATE TABLE IF NOT EXISTS rm_key(file_id integer NOT NULL"
                           " REFERENCES rm_file ON DELETE CASCADE, key_no integer NOT NULL,"
                           " seg_no integer NOT NULL, \"offset\" integer NOT NULL,"
@@ -169,40 +176,46 @@ PgStorage::~PgStorage() {
   static_cast<void>(conn_.Exec("SELECT pg_advisory_unlock_all()"));
 }
 
+std::string PgStorage::Select(int key, const std::string& where, bool down,
+                              const std::string& limit) const {
+  const std::string k = KeyColumn(key);
+  // A key without duplicates is unique: its index alone gives the order.
+  std::string order = k + (down ? " DESC" : "");
+  if (fileSpec_.keys[static_cast<std::size_t>(key)].duplicates)
+    order += down ? ", id DESC" : ", id";
+  return "SELECT id, data, " + k + " FROM " + table_ + (where.empty() ? "" : " WHERE " + where) +
+         " ORDER BY " + order + " LIMIT " + limit;
+}
+
 std::string PgStorage::SeekSql(int key, Seek seek) const {
   const std::string k = KeyColumn(key);
-  const bool dups = fileSpec_.keys[static_cast<std::size_t>(key)].duplicates;
-  const std::string select = "SELECT id, data, " + k + " FROM " + table_ + " ";
-  // A key without duplicates is unique: its index alone gives the order.
-  const std::string up = dups ? " ORDER BY " + k + ", id" : " ORDER BY " + k;
-  const std::string down = dups ? " ORDER BY " + k + " DESC, id DESC" : " ORDER BY " + k + " DESC";
   switch (seek) {
     case Seek::Equal:
-      return select + "WHERE " + k + " = $1" + up + " LIMIT 1";
+      return Select(key, k + " = $1", false, "1");
     case Seek::GreaterOrEqual:
-      return select + "WHERE " + k + " >= $1" + up + " LIMIT 1";
+      return Select(key, k + " >= $1", false, "1");
     case Seek::Greater:
-      return select + "WHERE " + k + " > $1" + up + " LIMIT 1";
+      return Select(key, k + " > $1", false, "1");
     case Seek::LessOrEqual:
-      return select + "WHERE " + k + " <= $1" + down + " LIMIT 1";
+      return Select(key, k + " <= $1", true, "1");
     case Seek::Less:
-      return select + "WHERE " + k + " < $1" + down + " LIMIT 1";
+      return Select(key, k + " < $1", true, "1");
     case Seek::First:
-      return select + up + " LIMIT 1";
+      return Select(key, "", false, "1");
     case Seek::Last:
-      return select + down + " LIMIT 1";
+      return Select(key, "", true, "1");
     case Seek::NextDuplicate:
-      return select + "WHERE " + k + " = $1 AND id > $2" + up + " LIMIT 1";
+      return Select(key, k + " = $1 AND id > $2", false, "1");
     case Seek::PreviousDuplicate:
-      return select + "WHERE " + k + " = $1 AND id < $2" + down + " LIMIT 1";
+      return Select(key, k + " = $1 AND id < $2", true, "1");
     case Seek::ById:
-      return select + "WHERE id = $1";
+      return "SELECT id, data, " + k + " FROM " + table_ + " WHERE id = $1";
     case Seek::ScanFirst:
-      return select + up + " LIMIT $1";
+      return Select(key, "", false, "$1");
     case Seek::ScanDuplicates:
-      return select + "WHERE " + k + " = $1 AND id > $2" + up + " LIMIT $3";
+      return Select(key, k + " = $1 AND id > $2", false, "$3");
     case Seek::ScanGreater:
-      return select + "WHERE " + k + " > $1" + up + " LIMIT $2";
+      return Select(key, k + " > $1", false, "$2");
     case Seek::kCount:
       break;
   }
@@ -210,20 +223,29 @@ std::string PgStorage::SeekSql(int key, Seek seek) const {
 }
 
 template <typename MakeSql>
-RmStatus PgStorage::Run(const std::string& name, MakeSql makeSql, const pg::Params& params,
-                        pg::Result& out) {
+RmStatus PgStorage::Prepare(const std::string& name, MakeSql makeSql) {
   bool& prepared = prepared_[name];
   if (!prepared) {
     if (RmStatus st = conn_.Prepare(name, makeSql()); !Ok(st)) return st;
     prepared = true;
   }
+  return RmStatus::Success;
+}
+
+template <typename MakeSql>
+RmStatus PgStorage::Run(const std::string& name, MakeSql makeSql, const pg::Params& params,
+                        pg::Result& out) {
+  if (RmStatus st = Prepare(name, makeSql); !Ok(st)) return st;
   return conn_.RunPrepared(name, params, out);
+}
+
+std::string PgStorage::SeekName(int key, Seek seek) {
+  return "s" + std::to_string(key) + "_" + std::to_string(static_cast<int>(seek));
 }
 
 RmStatus PgStorage::RunSeek(int key, Seek seek, const pg::Params& params, pg::Result& out) {
   return Run(
-      "s" + std::to_string(key) + "_" + std::to_string(static_cast<int>(seek)),
-      [&] { return SeekSql(key, seek); }, params, out);
+      SeekName(key, seek), [&] { return SeekSql(key, seek); }, params, out);
 }
 
 RmStatus PgStorage::Row(const PGresult* r, int row, FoundRecord& out) const {
@@ -261,6 +283,11 @@ RmStatus PgStorage::Find(int key, Seek seek, std::string_view encodedKey, std::i
 
 RmStatus PgStorage::Highest(int key, std::string& encoded) {
   encoded.clear();
+  const auto k = static_cast<std::size_t>(key);
+  if (k < highestAtBegin_.size() && highestAtBegin_[k] && conn_.InTransaction()) {
+    encoded = *highestAtBegin_[k];
+    return RmStatus::Success;
+  }
   pg::Result r;
   if (RmStatus st = RunSeek(key, Seek::kCount, pg::Params(), r); !Ok(st)) return st;
   if (PQntuples(r.get()) == 1) encoded.assign(pg::Bytes(r.get(), 0, 0));
@@ -340,23 +367,46 @@ RmStatus PgStorage::PlaceOf(int key, std::string_view encodedKey, std::int64_t i
   return RmStatus::Success;
 }
 
-template <typename Write>
-RmStatus PgStorage::Writing(bool mayBeRefused, Write write) {
+template <typename MakeSql, typename Outcome>
+RmStatus PgStorage::Writing(bool mayBeRefused, const std::string& name, MakeSql makeSql,
+                            const pg::Params& params, Outcome outcome) {
+  if (RmStatus st = Prepare(name, makeSql); !Ok(st)) return st;
+  using Step = pg::Connection::Step;
   if (conn_.InTransaction()) {
-    if (!mayBeRefused) return write();
+    wrote_ = true;
+    highestAtBegin_.clear();
+    if (!mayBeRefused) {
+      pg::Result r;
+      const RmStatus st = conn_.RunPrepared(name, params, r);
+      return Ok(st) ? outcome(r.get()) : st;
+    }
     // A failed statement would otherwise end the whole transaction.
-    if (RmStatus st = conn_.Exec("SAVEPOINT rm_write"); !Ok(st)) return st;
-    const RmStatus st = write();
-    static_cast<void>(
-        conn_.Exec(Ok(st) ? "RELEASE SAVEPOINT rm_write" : "ROLLBACK TO SAVEPOINT rm_write"));
-    return st;
+    std::vector<Step> steps(3);
+    steps[0].sql = "SAVEPOINT rm_write";
+    steps[1].name = name;
+    steps[1].params = &params;
+    steps[2].sql = "RELEASE SAVEPOINT rm_write";
+    const RmStatus st = conn_.Pipeline(steps);
+    if (!Ok(st)) {
+      if (conn_.IsOpen()) static_cast<void>(conn_.Exec("ROLLBACK TO SAVEPOINT rm_write"));
+      return st;
+    }
+    return outcome(steps[1].result.get());
   }
-  RmStatus st = conn_.Exec("BEGIN; SELECT pg_advisory_xact_lock(" + LockKey(kWriteLock) +
-                           "), pg_advisory_xact_lock(" + LockKey(kReadLock) + ")");
-  if (Ok(st)) st = write();
-  if (Ok(st)) st = conn_.Exec("COMMIT");
-  if (!Ok(st)) static_cast<void>(conn_.Exec("ROLLBACK"));
-  return st;
+  // A transaction of its own, in one round trip: the write and read locks, the write and the
+  // change stamp, committed together or not at all.
+  const pg::Params file = pg::Params().Int4(fileId_);
+  std::vector<Step> steps(3);
+  steps[0].sql = "SELECT pg_advisory_xact_lock(" + LockKey(kWriteLock) +
+                 "), pg_advisory_xact_lock(" + LockKey(kReadLock) + ")";
+  steps[1].name = name;
+  steps[1].params = &params;
+  steps[2].name = kBumpStamp;
+  steps[2].params = &file;
+  if (RmStatus st = Prepare(kBumpStamp, [] { return std::string(kBumpStampSql); }); !Ok(st))
+    return st;
+  const RmStatus st = conn_.Pipeline(steps);
+  return Ok(st) ? outcome(steps[1].result.get()) : st;
 }
 
 RmStatus PgStorage::Insert(std::string_view record, const std::vector<std::string>& keys,
@@ -364,28 +414,35 @@ RmStatus PgStorage::Insert(std::string_view record, const std::vector<std::strin
   pg::Params params;
   params.Bytes(record);
   for (const std::string& key : keys) params.Bytes(key);
-  return Writing(false, [&] {
-    pg::Result r;
-    // A duplicate is a refusal, not a failure that would end a transaction under way.
-    RmStatus st = Run(
-        "insert",
-        [&] {
-          std::string columns = "data";
-          std::string values = "$1";
-          for (std::size_t k = 0; k < fileSpec_.keys.size(); ++k) {
-            columns += ", " + KeyColumn(static_cast<int>(k));
-            values += ", $" + std::to_string(k + 2);
-          }
-          return "INSERT INTO " + table_ + "(" + columns + ") VALUES(" + values +
-                 ") ON CONFLICT DO NOTHING RETURNING id";
-        },
-        params, r);
-    if (!Ok(st)) return st;
-    if (PQntuples(r.get()) == 0) return RmStatus::DuplicateKey;
-    id = pg::Int8(r.get(), 0, 0);
-    return RmStatus::Success;
-  });
+  // A duplicate is a refusal, not a failure that would end a transaction under way.
+  return Writing(
+      false, "insert",
+      [&] {
+        std::string columns = "data";
+        std::string values = "$1";
+        for (std::size_t k = 0; k < fileSpec_.keys.size(); ++k) {
+          columns += ", " + KeyColumn(static_cast<int>(k));
+          values += ", $" + std::to_string(k + 2);
+        }
+        return "INSERT INTO " + table_ + "(" + columns + ") VALUES(" + values +
+               ") ON CONFLICT DO NOTHING RETURNING id";
+      },
+      params,
+      [&](const PGresult* r) {
+        if (PQntuples(r) == 0) return RmStatus::DuplicateKey;
+        id = pg::Int8(r, 0, 0);
+        return RmStatus::Success;
+      });
 }
+
+namespace {
+
+RmStatus RowsTouched(const PGresult* r) {
+  return std::strcmp(PQcmdTuples(const_cast<PGresult*>(r)), "0") == 0 ? RmStatus::RecordConflict
+                                                                      : RmStatus::Success;
+}
+
+}  // namespace
 
 RmStatus PgStorage::Update(std::int64_t id, std::string_view record,
                            const std::vector<std::string>& keys) {
@@ -393,59 +450,101 @@ RmStatus PgStorage::Update(std::int64_t id, std::string_view record,
   params.Bytes(record);
   for (const std::string& key : keys) params.Bytes(key);
   params.Int8(id);
-  return Writing(true, [&] {
-    pg::Result r;
-    RmStatus st = Run(
-        "update",
-        [&] {
-          std::string sets = "data = $1";
-          for (std::size_t k = 0; k < fileSpec_.keys.size(); ++k)
-            sets += ", " + KeyColumn(static_cast<int>(k)) + " = $" + std::to_string(k + 2);
-          return "UPDATE " + table_ + " SET " + sets + " WHERE id = $" +
-                 std::to_string(fileSpec_.keys.size() + 2);
-        },
-        params, r);
-    if (!Ok(st)) return st;
-    return std::strcmp(PQcmdTuples(r.get()), "0") == 0 ? RmStatus::RecordConflict
-                                                       : RmStatus::Success;
-  });
+  return Writing(
+      true, "update",
+      [&] {
+        std::string sets = "data = $1";
+        for (std::size_t k = 0; k < fileSpec_.keys.size(); ++k)
+          sets += ", " + KeyColumn(static_cast<int>(k)) + " = $" + std::to_string(k + 2);
+        return "UPDATE " + table_ + " SET " + sets + " WHERE id = $" +
+               std::to_string(fileSpec_.keys.size() + 2);
+      },
+      params, RowsTouched);
 }
 
 RmStatus PgStorage::Delete(std::int64_t id) {
-  return Writing(false, [&] {
-    pg::Result r;
-    RmStatus st = Run(
-        "delete", [&] { return "DELETE FROM " + table_ + " WHERE id = $1"; }, pg::Params().Int8(id),
-        r);
-    if (!Ok(st)) return st;
-    return std::strcmp(PQcmdTuples(r.get()), "0") == 0 ? RmStatus::RecordConflict
-                                                       : RmStatus::Success;
-  });
+  return Writing(
+      false, "delete", [&] { return "DELETE FROM " + table_ + " WHERE id = $1"; },
+      pg::Params().Int8(id), RowsTouched);
 }
 
 RmStatus PgStorage::Begin() {
-  RmStatus st = conn_.Exec("BEGIN; SELECT pg_advisory_xact_lock(" + LockKey(kWriteLock) + ")");
-  if (!Ok(st)) static_cast<void>(conn_.Exec("ROLLBACK"));
-  return st;
+  wrote_ = false;
+  highestAtBegin_.clear();
+  // The highest value of each auto-increment key comes along: an insert of the transaction
+  // asks for it next, and nobody else can insert meanwhile.
+  using Step = pg::Connection::Step;
+  std::vector<Step> steps(2);
+  steps[0].sql = "BEGIN";
+  steps[1].sql = "SELECT pg_advisory_xact_lock(" + LockKey(kWriteLock) + ")";
+  std::vector<int> autoInc;
+  for (std::size_t k = 0; k < fileSpec_.keys.size(); ++k) {
+    if (keycodec::AutoIncSegment(fileSpec_.keys[k]) == nullptr) continue;
+    const int key = static_cast<int>(k);
+    if (RmStatus st =
+            Prepare(SeekName(key, Seek::kCount), [&] { return SeekSql(key, Seek::kCount); });
+        !Ok(st))
+      return st;
+    steps.emplace_back().name = SeekName(key, Seek::kCount);
+    autoInc.push_back(key);
+  }
+  const RmStatus st = conn_.Pipeline(steps);
+  if (!Ok(st)) {
+    if (conn_.IsOpen()) static_cast<void>(conn_.Exec("ROLLBACK"));
+    return st;
+  }
+  highestAtBegin_.resize(fileSpec_.keys.size());
+  for (std::size_t i = 0; i < autoInc.size(); ++i) {
+    const PGresult* r = steps[2 + i].result.get();
+    highestAtBegin_[static_cast<std::size_t>(autoInc[i])] =
+        PQntuples(r) == 1 ? std::string(pg::Bytes(r, 0, 0)) : std::string();
+  }
+  return RmStatus::Success;
 }
 
 RmStatus PgStorage::Commit() {
+  highestAtBegin_.clear();
   if (!conn_.InTransaction()) return RmStatus::TransactionError;  // dropped by a failure
   // No commit while a stretch of held reads is under way elsewhere. One round trip: a lock not
-  // had stops the statements there, and the caller rolls back.
-  return conn_.Exec("SELECT pg_advisory_xact_lock(" + LockKey(kReadLock) + "); COMMIT");
+  // had stops the statements there, and the caller rolls back. A transaction that wrote moves
+  // the file's change stamp on.
+  const bool wrote = std::exchange(wrote_, false);
+  return conn_.Exec("SELECT pg_advisory_xact_lock(" + LockKey(kReadLock) + "); " +
+                    (wrote ? "UPDATE rm_file SET changes = changes + 1 WHERE file_id = " +
+                                 std::to_string(fileId_) + "; "
+                           : std::string()) +
+                    "COMMIT");
 }
 
 void PgStorage::Rollback() {
+  wrote_ = false;
+  highestAtBegin_.clear();
   if (!conn_.TransactionIdle()) static_cast<void>(conn_.Exec("ROLLBACK"));
 }
 
 RmStatus PgStorage::BeginRead() {
-  return conn_.Exec("SELECT pg_advisory_lock_shared(" + LockKey(kReadLock) + ")");
+  pg::Result r;
+  return Run(
+      "readlock", [] { return std::string("SELECT pg_advisory_lock_shared($1::int8)"); },
+      pg::Params().Int8(std::int64_t{fileId_} * 4 + kReadLock), r);
 }
 
 void PgStorage::EndRead() {
-  static_cast<void>(conn_.Exec("SELECT pg_advisory_unlock_shared(" + LockKey(kReadLock) + ")"));
+  pg::Result r;
+  static_cast<void>(Run(
+      "readunlock", [] { return std::string("SELECT pg_advisory_unlock_shared($1::int8)"); },
+      pg::Params().Int8(std::int64_t{fileId_} * 4 + kReadLock), r));
+}
+
+RmStatus PgStorage::ChangeStamp(std::uint64_t& stamp) {
+  pg::Result r;
+  const RmStatus st = Run(
+      "stamp", [] { return std::string("SELECT changes FROM rm_file WHERE file_id = $1::int4"); },
+      pg::Params().Int4(fileId_), r);
+  if (!Ok(st)) return st;
+  if (PQntuples(r.get()) != 1) return RmStatus::IoError;
+  stamp = static_cast<std::uint64_t>(pg::Int8(r.get(), 0, 0));
+  return RmStatus::Success;
 }
 
 // Record ids beyond 2^31 share their lock with the id 2^32 below: a rare false 84, never a

@@ -5,9 +5,10 @@
 //
 // Catalogue, made by the first Create in a database:
 //   rm_file(file_id serial PRIMARY KEY, path text NOT NULL UNIQUE, record_length integer,
-//           format_version integer)
+//           format_version integer, changes bigint)
 //     path: the locator's DOS path on the drive, folded to upper case ("\MFW\DATA\YCASE.LF"),
-//     so a file is found whatever the case it is named in;
+//     so a file is found whatever the case it is named in; changes: the file's change stamp,
+//     moved on by every transaction that writes the file, within it;
 //   rm_key(file_id, key_no, seg_no, "offset", length, type, nocase, dups), one row per key
 //     segment as KeySpec.h has it.
 // Records of file n: rm_record_<n>(id bigserial PRIMARY KEY, data bytea, k0 bytea, k1 bytea,
@@ -25,8 +26,10 @@
 // A wait for a lock lasts lock_timeout (a quarter of a second) and then gives 85.
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "platform/DataLocator.h"
 #include "recman/Pg.h"
@@ -64,6 +67,7 @@ class PgStorage final : public Storage {
   bool InTransaction() const override { return conn_.InTransaction(); }
   RmStatus BeginRead() override;
   void EndRead() override;
+  RmStatus ChangeStamp(std::uint64_t& stamp) override;
   RmStatus LockRecord(std::int64_t id) override;
   void UnlockRecord(std::int64_t id) override;
   RmStatus TestRecord(std::int64_t id) override;
@@ -72,15 +76,24 @@ class PgStorage final : public Storage {
   std::string SeekSql(int key, Seek seek) const;
 
  private:
+  // The records of a key in its order (down: backwards), with a condition and a limit:
+  // "SELECT id, data, k FROM ... WHERE where ORDER BY ... LIMIT limit".
+  std::string Select(int key, const std::string& where, bool down, const std::string& limit) const;
+  static std::string SeekName(int key, Seek seek);
+  // Prepares a statement once per connection.
+  template <typename MakeSql>
+  RmStatus Prepare(const std::string& name, MakeSql makeSql);
   // Runs a prepared statement, preparing it first when this connection has not yet.
   template <typename MakeSql>
   RmStatus Run(const std::string& name, MakeSql makeSql, const pg::Params& params, pg::Result& out);
   RmStatus RunSeek(int key, Seek seek, const pg::Params& params, pg::Result& out);
   RmStatus Row(const PGresult* r, int row, FoundRecord& out) const;
-  // A write: inside the handle's transaction as it stands (under a savepoint when it may be
-  // refused), outside one in a transaction of its own under the write and read locks.
-  template <typename Write>
-  RmStatus Writing(bool mayBeRefused, Write write);
+  // A write by a prepared statement, whose result outcome turns into a status: inside the
+  // handle's transaction as it stands (under a savepoint when it may be refused), outside one
+  // in a transaction of its own under the write and read locks. One round trip either way.
+  template <typename MakeSql, typename Outcome>
+  RmStatus Writing(bool mayBeRefused, const std::string& name, MakeSql makeSql,
+                   const pg::Params& params, Outcome outcome);
   std::string LockKey(int kind) const;  // the bigint of one of the file's locks
 
   pg::Connection conn_;
@@ -88,6 +101,10 @@ class PgStorage final : public Storage {
   FileSpec fileSpec_;
   std::string table_;
   std::unordered_map<std::string, bool> prepared_;
+  bool wrote_ = false;  // the transaction under way has written
+  // The highest value of each auto-increment key as the transaction found it at its start,
+  // until it writes; nullopt for the other keys.
+  std::vector<std::optional<std::string>> highestAtBegin_;
 };
 
 }  // namespace upfold

@@ -245,6 +245,16 @@ RmStatus RecordTable::BeginRead() {
   return Run(Prepared(beginRead_, "BEGIN DEFERRED"));
 }
 
+RmStatus RecordTable::DataVersion(std::uint64_t& version) {
+  sqlite::Stmt* stmt = Prepared(dataVersion_, "PRAGMA data_version");
+  if (stmt == nullptr) return RmStatus::IoError;
+  sqlite::StmtScope scope(*stmt);
+  const int rc = stmt->Step();
+  if (rc != SQLITE_ROW) return sqlite::ToStatus(rc);
+  version = static_cast<std::uint64_t>(stmt->ColumnInt(0));
+  return RmStatus::Success;
+}
+
 RmStatus RecordTable::Commit() {
   return Run(Prepared(commit_, "COMMIT"));
 }

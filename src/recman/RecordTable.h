@@ -48,6 +48,9 @@ class RecordTable {
 
   RmStatus Begin();      // a write transaction, taken at once
   RmStatus BeginRead();  // a transaction whose first read takes the shared lock
+  // SQLite's data version: changed by every commit of another connection. Read within a
+  // transaction, it takes the shared lock as a read does.
+  RmStatus DataVersion(std::uint64_t& version);
   RmStatus Commit();
   void Rollback();
   // True while SQLite has a transaction open on the connection; it may drop one by itself
@@ -63,7 +66,8 @@ class RecordTable {
   const FileSpec& spec_;
   std::vector<std::array<sqlite::Stmt, static_cast<int>(Seek::kCount) + 1>> perKey_;
   std::vector<std::array<sqlite::Stmt, 3>> placeStmts_;  // AtPlace up, down; PlaceOf
-  sqlite::Stmt insert_, update_, delete_, count_, begin_, beginRead_, commit_, rollback_;
+  sqlite::Stmt insert_, update_, delete_, count_, begin_, beginRead_, commit_, rollback_,
+      dataVersion_;
 };
 
 }  // namespace upfold

@@ -54,6 +54,7 @@ class SqliteStorage final : public Storage {
   // A read transaction: its first read takes SQLite's shared lock, which its end lets go.
   RmStatus BeginRead() override { return table_->BeginRead(); }
   void EndRead() override { table_->Rollback(); }
+  RmStatus ChangeStamp(std::uint64_t& stamp) override { return table_->DataVersion(stamp); }
   RmStatus LockRecord(std::int64_t id) override { return locks_.LockRecord(id); }
   void UnlockRecord(std::int64_t id) override { locks_.UnlockRecord(id); }
   RmStatus TestRecord(std::int64_t id) override { return locks_.TestRecord(id); }

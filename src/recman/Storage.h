@@ -97,6 +97,10 @@ class Storage {
   // A stretch of held reads: no other handle commits a write to the file until EndRead.
   virtual RmStatus BeginRead() = 0;
   virtual void EndRead() = 0;
+  // Within a stretch: a number that differs from the one of an earlier stretch whenever
+  // another handle has committed a write to the file in between (a handle's own writes may
+  // leave it as it was).
+  virtual RmStatus ChangeStamp(std::uint64_t& stamp) = 0;
 
   // The handle's lock on one record, without waiting: 84 when another handle holds it.
   virtual RmStatus LockRecord(std::int64_t id) = 0;
