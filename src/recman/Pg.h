@@ -23,6 +23,10 @@ using Result = std::unique_ptr<PGresult, ResultDeleter>;
 // Parameters of a statement, all sent in binary: bytea as its bytes, integers big-endian.
 class Params {
  public:
+  Params() = default;
+  // The pointers handed to libpq point into the values: a copy would point into another's.
+  Params(const Params&) = delete;
+  Params& operator=(const Params&) = delete;
   Params& Bytes(std::string_view bytes);
   Params& Int8(std::int64_t value);
   Params& Int4(std::int32_t value);

@@ -295,8 +295,10 @@ RmStatus PgStorage::Highest(int key, std::string& encoded) {
 }
 
 RmStatus PgStorage::Scan(int key, const FoundRecord* after, std::size_t most,
-                         std::vector<std::string>& records, std::size_t& count, FoundRecord& last) {
+                         std::vector<std::string>& records, std::size_t& count, FoundRecord& last,
+                         std::vector<std::int64_t>* ids) {
   count = 0;
+  if (ids) ids->clear();
   const auto run = [&](Seek seek, const pg::Params& params) {
     pg::Result r;
     if (RmStatus st = RunSeek(key, seek, params, r); !Ok(st)) return st;
@@ -308,6 +310,7 @@ RmStatus PgStorage::Scan(int key, const FoundRecord* after, std::size_t most,
       records[count++].assign(data);
       last.id = pg::Int8(res, row, 0);
       last.key.assign(pg::Bytes(res, row, 2));
+      if (ids) ids->push_back(last.id);
     }
     return RmStatus::Success;
   };
@@ -395,7 +398,8 @@ RmStatus PgStorage::Writing(bool mayBeRefused, const std::string& name, MakeSql 
   }
   // A transaction of its own, in one round trip: the write and read locks, the write and the
   // change stamp, committed together or not at all.
-  const pg::Params file = pg::Params().Int4(fileId_);
+  pg::Params file;
+  file.Int4(fileId_);
   std::vector<Step> steps(3);
   steps[0].sql = "SELECT pg_advisory_xact_lock(" + LockKey(kWriteLock) +
                  "), pg_advisory_xact_lock(" + LockKey(kReadLock) + ")";

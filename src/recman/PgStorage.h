@@ -51,7 +51,8 @@ class PgStorage final : public Storage {
                 FoundRecord& out) override;
   RmStatus Highest(int key, std::string& encoded) override;
   RmStatus Scan(int key, const FoundRecord* after, std::size_t most,
-                std::vector<std::string>& records, std::size_t& count, FoundRecord& last) override;
+                std::vector<std::string>& records, std::size_t& count, FoundRecord& last,
+                std::vector<std::int64_t>* ids = nullptr) override;
   RmStatus Count(std::uint64_t& count) override;
   RmStatus AtPlace(int key, std::uint64_t place, bool fromLast, FoundRecord& out) override;
   RmStatus PlaceOf(int key, std::string_view encodedKey, std::int64_t id,

@@ -27,8 +27,9 @@ class SqliteStorage final : public Storage {
   }
   RmStatus Highest(int key, std::string& encoded) override { return table_->Highest(key, encoded); }
   RmStatus Scan(int key, const FoundRecord* after, std::size_t most,
-                std::vector<std::string>& records, std::size_t& count, FoundRecord& last) override {
-    return table_->Scan(key, after, most, records, count, last);
+                std::vector<std::string>& records, std::size_t& count, FoundRecord& last,
+                std::vector<std::int64_t>* ids = nullptr) override {
+    return table_->Scan(key, after, most, records, count, last, ids);
   }
   RmStatus Count(std::uint64_t& count) override { return table_->Count(count); }
   RmStatus AtPlace(int key, std::uint64_t place, bool fromLast, FoundRecord& out) override {
