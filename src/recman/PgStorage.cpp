@@ -55,9 +55,11 @@ RmStatus PgStorage::Create(const DatabaseLocator& locator, const FileSpec& fileS
                           ");"
                           " CREATE TABLE IF NOT EXISTS rm_file(file_id serial PRIMARY KEY,"
                           " path text NOT NULL UNIQUE, record_length integer NOT NULL,"
-                          " format_version integer NOT NULL, changes bigint NOT NULL DEFAULT 0);"
+                          " format_version integer NOT NULL, changes bigint NOT NULL DEFAULT 0,"
+                          " records bigint);"
                           " ALTER TABLE rm_file ADD COLUMN IF NOT EXISTS changes bigint NOT NULL"
                           " DEFAULT 0;"
+                          " ALTER TABLE rm_file ADD COLUMN IF NOT EXISTS records bigint;"
                           " CREATE TABLE IF NOT EXISTS rm_key(file_id integer NOT NULL"
                           " REFERENCES rm_file ON DELETE CASCADE, key_no integer NOT NULL,"
                           " seg_no integer NOT NULL, \"offset\" integer NOT NULL,"
@@ -67,7 +69,8 @@ RmStatus PgStorage::Create(const DatabaseLocator& locator, const FileSpec& fileS
   if (!Ok(st)) return fail(st);
   pg::Result r;
   st = conn.Run(
-      "INSERT INTO rm_file(path, record_length, format_version) VALUES($1, $2::int4, $3::int4)"
+      "INSERT INTO rm_file(path, record_length, format_version, records)"
+      " VALUES($1, $2::int4, $3::int4, 0)"
       " ON CONFLICT (path) DO NOTHING RETURNING file_id",
       pg::Params().Text(locator.path).Int4(fileSpec.recordLength).Int4(kFormatVersion), r);
   if (!Ok(st)) return fail(st);
@@ -329,10 +332,18 @@ RmStatus PgStorage::Scan(int key, const FoundRecord* after, std::size_t most,
 
 RmStatus PgStorage::Count(std::uint64_t& count) {
   pg::Result r;
+  // The catalogue's count, and this transaction's own inserts and deletes; a file of a
+  // catalogue from before the count was kept is counted.
   RmStatus st = Run(
-      "count", [&] { return "SELECT count(*) FROM " + table_; }, pg::Params(), r);
+      "count",
+      [&] {
+        return "SELECT coalesce((SELECT records FROM rm_file WHERE file_id = " +
+               std::to_string(fileId_) + "), (SELECT count(*) FROM " + table_ + "))";
+      },
+      pg::Params(), r);
   if (!Ok(st)) return st;
-  count = static_cast<std::uint64_t>(pg::Int8(r.get(), 0, 0));
+  const std::int64_t own = conn_.InTransaction() ? records_ : 0;
+  count = static_cast<std::uint64_t>(pg::Int8(r.get(), 0, 0) + own);
   return RmStatus::Success;
 }
 
@@ -371,17 +382,19 @@ RmStatus PgStorage::PlaceOf(int key, std::string_view encodedKey, std::int64_t i
 }
 
 template <typename MakeSql, typename Outcome>
-RmStatus PgStorage::Writing(bool mayBeRefused, const std::string& name, MakeSql makeSql,
-                            const pg::Params& params, Outcome outcome) {
-  if (RmStatus st = Prepare(name, makeSql); !Ok(st)) return st;
+RmStatus PgStorage::Writing(bool mayBeRefused, int records, const std::string& name,
+                            MakeSql makeSql, const pg::Params& params, Outcome outcome) {
   using Step = pg::Connection::Step;
   if (conn_.InTransaction()) {
+    if (RmStatus st = Prepare(name, makeSql); !Ok(st)) return st;
     wrote_ = true;
     highestAtBegin_.clear();
     if (!mayBeRefused) {
       pg::Result r;
-      const RmStatus st = conn_.RunPrepared(name, params, r);
-      return Ok(st) ? outcome(r.get()) : st;
+      RmStatus st = conn_.RunPrepared(name, params, r);
+      if (Ok(st)) st = outcome(r.get());
+      if (Ok(st)) records_ += records;
+      return st;
     }
     // A failed statement would otherwise end the whole transaction.
     std::vector<Step> steps(3);
@@ -396,20 +409,31 @@ RmStatus PgStorage::Writing(bool mayBeRefused, const std::string& name, MakeSql 
     }
     return outcome(steps[1].result.get());
   }
-  // A transaction of its own, in one round trip: the write and read locks, the write and the
-  // change stamp, committed together or not at all.
+  // A transaction of its own, in one round trip: the write and read locks, the write, the
+  // change stamp and the record count, committed together or not at all. A write that adds or
+  // removes records counts the rows it returns.
+  const std::string counted = name + "_counted";
+  RmStatus st = records == 0 ? Prepare(name, makeSql) : Prepare(counted, [&] {
+    return "WITH w AS (" + makeSql() +
+           "), c AS (UPDATE rm_file SET changes = changes + 1, records = records + (" +
+           std::to_string(records) +
+           ") * (SELECT count(*) FROM w) WHERE file_id = " + std::to_string(fileId_) +
+           ") SELECT * FROM w";
+  });
+  if (Ok(st) && records == 0) st = Prepare(kBumpStamp, [] { return std::string(kBumpStampSql); });
+  if (!Ok(st)) return st;
   pg::Params file;
   file.Int4(fileId_);
-  std::vector<Step> steps(3);
+  std::vector<Step> steps(records == 0 ? 3 : 2);
   steps[0].sql = "SELECT pg_advisory_xact_lock(" + LockKey(kWriteLock) +
                  "), pg_advisory_xact_lock(" + LockKey(kReadLock) + ")";
-  steps[1].name = name;
+  steps[1].name = records == 0 ? name : counted;
   steps[1].params = &params;
-  steps[2].name = kBumpStamp;
-  steps[2].params = &file;
-  if (RmStatus st = Prepare(kBumpStamp, [] { return std::string(kBumpStampSql); }); !Ok(st))
-    return st;
-  const RmStatus st = conn_.Pipeline(steps);
+  if (records == 0) {
+    steps[2].name = kBumpStamp;
+    steps[2].params = &file;
+  }
+  st = conn_.Pipeline(steps);
   return Ok(st) ? outcome(steps[1].result.get()) : st;
 }
 
@@ -420,7 +444,7 @@ RmStatus PgStorage::Insert(std::string_view record, const std::vector<std::strin
   for (const std::string& key : keys) params.Bytes(key);
   // A duplicate is a refusal, not a failure that would end a transaction under way.
   return Writing(
-      false, "insert",
+      false, 1, "insert",
       [&] {
         std::string columns = "data";
         std::string values = "$1";
@@ -455,7 +479,7 @@ RmStatus PgStorage::Update(std::int64_t id, std::string_view record,
   for (const std::string& key : keys) params.Bytes(key);
   params.Int8(id);
   return Writing(
-      true, "update",
+      true, 0, "update",
       [&] {
         std::string sets = "data = $1";
         for (std::size_t k = 0; k < fileSpec_.keys.size(); ++k)
@@ -468,12 +492,16 @@ RmStatus PgStorage::Update(std::int64_t id, std::string_view record,
 
 RmStatus PgStorage::Delete(std::int64_t id) {
   return Writing(
-      false, "delete", [&] { return "DELETE FROM " + table_ + " WHERE id = $1"; },
-      pg::Params().Int8(id), RowsTouched);
+      false, -1, "delete", [&] { return "DELETE FROM " + table_ + " WHERE id = $1 RETURNING id"; },
+      pg::Params().Int8(id),
+      [](const PGresult* r) {
+        return PQntuples(r) == 0 ? RmStatus::RecordConflict : RmStatus::Success;
+      });
 }
 
 RmStatus PgStorage::Begin() {
   wrote_ = false;
+  records_ = 0;
   highestAtBegin_.clear();
   // The highest value of each auto-increment key comes along: an insert of the transaction
   // asks for it next, and nobody else can insert meanwhile.
@@ -513,15 +541,18 @@ RmStatus PgStorage::Commit() {
   // had stops the statements there, and the caller rolls back. A transaction that wrote moves
   // the file's change stamp on.
   const bool wrote = std::exchange(wrote_, false);
+  const std::int64_t records = std::exchange(records_, 0);
   return conn_.Exec("SELECT pg_advisory_xact_lock(" + LockKey(kReadLock) + "); " +
-                    (wrote ? "UPDATE rm_file SET changes = changes + 1 WHERE file_id = " +
-                                 std::to_string(fileId_) + "; "
+                    (wrote ? "UPDATE rm_file SET changes = changes + 1, records = records + (" +
+                                 std::to_string(records) +
+                                 ") WHERE file_id = " + std::to_string(fileId_) + "; "
                            : std::string()) +
                     "COMMIT");
 }
 
 void PgStorage::Rollback() {
   wrote_ = false;
+  records_ = 0;
   highestAtBegin_.clear();
   if (!conn_.TransactionIdle()) static_cast<void>(conn_.Exec("ROLLBACK"));
 }

@@ -8,7 +8,9 @@
 //           format_version integer, changes bigint)
 //     path: the locator's DOS path on the drive, folded to upper case ("\MFW\DATA\YCASE.LF"),
 //     so a file is found whatever the case it is named in; changes: the file's change stamp,
-//     moved on by every transaction that writes the file, within it;
+//     moved on by every transaction that writes the file, within it; records: its record
+//     count, kept by every write within its transaction, so that counting costs nothing
+//     (NULL for a file made before the count was kept: its records are counted);
 //   rm_key(file_id, key_no, seg_no, "offset", length, type, nocase, dups), one row per key
 //     segment as KeySpec.h has it.
 // Records of file n: rm_record_<n>(id bigserial PRIMARY KEY, data bytea, k0 bytea, k1 bytea,
@@ -92,8 +94,9 @@ class PgStorage final : public Storage {
   // A write by a prepared statement, whose result outcome turns into a status: inside the
   // handle's transaction as it stands (under a savepoint when it may be refused), outside one
   // in a transaction of its own under the write and read locks. One round trip either way.
+  // records: how the file's record count moves when the write succeeds (+1, -1 or 0).
   template <typename MakeSql, typename Outcome>
-  RmStatus Writing(bool mayBeRefused, const std::string& name, MakeSql makeSql,
+  RmStatus Writing(bool mayBeRefused, int records, const std::string& name, MakeSql makeSql,
                    const pg::Params& params, Outcome outcome);
   std::string LockKey(int kind) const;  // the bigint of one of the file's locks
 
@@ -102,7 +105,8 @@ class PgStorage final : public Storage {
   FileSpec fileSpec_;
   std::string table_;
   std::unordered_map<std::string, bool> prepared_;
-  bool wrote_ = false;  // the transaction under way has written
+  bool wrote_ = false;        // the transaction under way has written
+  std::int64_t records_ = 0;  // records it added, less those it removed
   // The highest value of each auto-increment key as the transaction found it at its start,
   // until it writes; nullopt for the other keys.
   std::vector<std::optional<std::string>> highestAtBegin_;
