@@ -414,7 +414,8 @@ std::vector<Table*> ImportRun::ReadTables() {
 void ImportRun::HoldReads(bool on) {
   for (Table* table : ReadTables())
     if (table->Active()) table->HoldReads(on);
-  access_->HoldReads(on);  // the budget files noted for posted fees
+  access_->HoldReads(on);   // the budget files noted for posted fees
+  access_->CacheReads(on);  // read for case after case, while the batch is processed
 }
 
 void ImportRun::ProcessRecords(std::size_t index) {
