@@ -474,7 +474,8 @@ double RunBare(const std::string& data, const std::string& remote, bool keepMast
   // A name of the files written, so that the two measures never meet on a database.
   const std::string tag = keepMasterReads ? "K" : "";
   if (keepMasterReads)
-    for (DataFile* f : {&cases, &emps, &simple, &grates, &emprates}) f->CacheReads(true);
+    for (DataFile* f : {&cases, &budgetCases, &phases, &emps, &simple, &grates, &emprates})
+      f->CacheReads(true);
   Writer(At(data, "BareTrin" + tag + ".s"), "Batch");
   Writer(At(data, "BareDesc" + tag + ".s"), "TrDesc");
   Writer(At(data, "BareRej" + tag + ".R01"), "RemBatch");

@@ -245,10 +245,13 @@ double BudgetWarnings::CaseCurrentTotal(const std::string& client, const std::st
 bool BudgetWarnings::Fill(RunView& view) {
   // The files are read in stretches under one shared lock each (ended after every budget), and
   // the fee files opened here are closed again whatever happens.
+  // The fee files are read for budget after budget: their reads are kept.
   access_.HoldReads(true);
+  access_.CacheReads(true);
   struct EndOfFill {
     BudgetWarnings& self;
     ~EndOfFill() {
+      self.access_.CacheReads(false);
       self.access_.HoldReads(false);
       self.CloseFeeFiles();
     }

@@ -16,6 +16,7 @@ constexpr const char* kCatalogueLock = "-1";
 enum LockKind { kOpenLock = 0, kWriteLock = 1, kReadLock = 2 };
 // Moves a file's change stamp on, within the transaction that wrote it.
 constexpr const char* kBumpStamp = "bump";
+constexpr const char* kStampSql = "SELECT changes FROM rm_file WHERE file_id = $1::int4";
 constexpr const char* kBumpStampSql =
     "UPDATE rm_file SET changes = changes + 1 WHERE file_id = $1::int4";
 
@@ -558,13 +559,29 @@ void PgStorage::Rollback() {
 }
 
 RmStatus PgStorage::BeginRead() {
-  pg::Result r;
-  return Run(
-      "readlock", [] { return std::string("SELECT pg_advisory_lock_shared($1::int8)"); },
-      pg::Params().Int8(std::int64_t{fileId_} * 4 + kReadLock), r);
+  stampAtRead_.reset();
+  // The file's change stamp comes along, read once the lock is had.
+  RmStatus st =
+      Prepare("readlock", [] { return std::string("SELECT pg_advisory_lock_shared($1::int8)"); });
+  if (Ok(st)) st = Prepare("stamp", [] { return std::string(kStampSql); });
+  if (!Ok(st)) return st;
+  pg::Params lock;
+  lock.Int8(std::int64_t{fileId_} * 4 + kReadLock);
+  pg::Params file;
+  file.Int4(fileId_);
+  std::vector<pg::Connection::Step> steps(2);
+  steps[0].name = "readlock";
+  steps[0].params = &lock;
+  steps[1].name = "stamp";
+  steps[1].params = &file;
+  st = conn_.Pipeline(steps);
+  if (Ok(st) && PQntuples(steps[1].result.get()) == 1)
+    stampAtRead_ = static_cast<std::uint64_t>(pg::Int8(steps[1].result.get(), 0, 0));
+  return st;
 }
 
 void PgStorage::EndRead() {
+  stampAtRead_.reset();
   pg::Result r;
   static_cast<void>(Run(
       "readunlock", [] { return std::string("SELECT pg_advisory_unlock_shared($1::int8)"); },
@@ -572,10 +589,13 @@ void PgStorage::EndRead() {
 }
 
 RmStatus PgStorage::ChangeStamp(std::uint64_t& stamp) {
+  if (stampAtRead_) {
+    stamp = *stampAtRead_;
+    return RmStatus::Success;
+  }
   pg::Result r;
   const RmStatus st = Run(
-      "stamp", [] { return std::string("SELECT changes FROM rm_file WHERE file_id = $1::int4"); },
-      pg::Params().Int4(fileId_), r);
+      "stamp", [] { return std::string(kStampSql); }, pg::Params().Int4(fileId_), r);
   if (!Ok(st)) return st;
   if (PQntuples(r.get()) != 1) return RmStatus::IoError;
   stamp = static_cast<std::uint64_t>(pg::Int8(r.get(), 0, 0));

@@ -110,6 +110,8 @@ class PgStorage final : public Storage {
   // The highest value of each auto-increment key as the transaction found it at its start,
   // until it writes; nullopt for the other keys.
   std::vector<std::optional<std::string>> highestAtBegin_;
+  // The change stamp as the stretch of held reads under way found it at its start.
+  std::optional<std::uint64_t> stampAtRead_;
 };
 
 }  // namespace upfold
