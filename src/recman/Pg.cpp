@@ -127,8 +127,8 @@ RmStatus Connection::Pipeline(std::vector<Step>& steps) {
   for (Step& step : steps) {
     const Params none;
     const Params& p = step.params ? *step.params : none;
-    sent = step.name.empty() ? PQsendQueryParams(conn_, step.sql.c_str(), 0, nullptr, nullptr,
-                                                 nullptr, nullptr, 1) == 1
+    sent = step.name.empty() ? PQsendQueryParams(conn_, step.sql.c_str(), p.Count(), nullptr,
+                                                 p.Values(), p.Lengths(), p.Formats(), 1) == 1
                              : PQsendQueryPrepared(conn_, step.name.c_str(), p.Count(), p.Values(),
                                                    p.Lengths(), p.Formats(), 1) == 1;
     if (!sent) break;

@@ -74,7 +74,7 @@ class Connection {
   // first that failed; each step's result as the server gave it (none for those not run).
   struct Step {
     std::string name;  // a prepared statement's name, or empty for
-    std::string sql;   // a statement's text, without parameters
+    std::string sql;   // a statement's text
     const Params* params = nullptr;
     Result result;
   };

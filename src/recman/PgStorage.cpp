@@ -115,49 +115,54 @@ RmStatus PgStorage::Open(const DatabaseLocator& locator, bool exclusive,
   auto s = std::make_unique<PgStorage>();
   pg::Connection& conn = s->conn_;
   if (RmStatus st = conn.Open(locator.uri, kLockTimeoutMs); !Ok(st)) return st;
-  pg::Result r;
-  RmStatus st =
-      conn.Run("SELECT file_id, record_length, format_version FROM rm_file WHERE path = $1",
-               pg::Params().Text(locator.path), r);
-  if (!Ok(st)) return IsUndefinedTable(r.get()) ? RmStatus::FileNotFound : st;
-  if (PQntuples(r.get()) == 0) return RmStatus::FileNotFound;
-  s->fileId_ = pg::Int4(r.get(), 0, 0);
-  const std::int32_t length = pg::Int4(r.get(), 0, 1);
-  if (pg::Int4(r.get(), 0, 2) != kFormatVersion) return RmStatus::NotADataFile;
+  // The file's row, its keys and its open lock in one round trip; a file that is refused
+  // afterwards lets the lock go with its connection.
+  pg::Params path;
+  path.Text(locator.path);
+  std::vector<pg::Connection::Step> steps(3);
+  steps[0].sql = "SELECT file_id, record_length, format_version FROM rm_file WHERE path = $1";
+  steps[1].sql =
+      "SELECT key_no, \"offset\", length, type, nocase, dups FROM rm_key JOIN rm_file"
+      " USING (file_id) WHERE path = $1 ORDER BY key_no, seg_no";
+  steps[2].sql = std::string("SELECT ") +
+                 (exclusive ? "pg_try_advisory_lock(" : "pg_try_advisory_lock_shared(") +
+                 "file_id::int8 * 4 + " + std::to_string(kOpenLock) +
+                 ") FROM rm_file WHERE path = $1";
+  for (pg::Connection::Step& step : steps) step.params = &path;
+  RmStatus st = conn.Pipeline(steps);
+  if (!Ok(st)) return IsUndefinedTable(steps[0].result.get()) ? RmStatus::FileNotFound : st;
+  const PGresult* file = steps[0].result.get();
+  if (PQntuples(file) == 0) return RmStatus::FileNotFound;
+  s->fileId_ = pg::Int4(file, 0, 0);
+  const std::int32_t length = pg::Int4(file, 0, 1);
+  if (pg::Int4(file, 0, 2) != kFormatVersion) return RmStatus::NotADataFile;
   s->fileSpec_.recordLength =
       length > 0 && length <= 0xFFFF ? static_cast<std::uint16_t>(length) : 0;
 
-  st = conn.Run(
-      "SELECT key_no, \"offset\", length, type, nocase, dups FROM rm_key WHERE file_id = $1::int4"
-      " ORDER BY key_no, seg_no",
-      pg::Params().Int4(s->fileId_), r);
-  if (!Ok(st)) return st;
-  for (int row = 0; row < PQntuples(r.get()); ++row) {
-    const auto k = static_cast<std::size_t>(pg::Int4(r.get(), row, 0));
+  const PGresult* r = steps[1].result.get();
+  for (int row = 0; row < PQntuples(r); ++row) {
+    const auto k = static_cast<std::size_t>(pg::Int4(r, row, 0));
     if (k == s->fileSpec_.keys.size())
       s->fileSpec_.keys.emplace_back();
     else if (k + 1 != s->fileSpec_.keys.size())  // key numbers out of order or with a gap
       return RmStatus::IoError;
     KeySegment seg;
-    seg.offset = static_cast<std::uint16_t>(pg::Int4(r.get(), row, 1));
-    seg.length = static_cast<std::uint16_t>(pg::Int4(r.get(), row, 2));
-    seg.type = static_cast<KeyType>(pg::Int4(r.get(), row, 3));
-    seg.caseInsensitive = pg::Bool(r.get(), row, 4);
-    s->fileSpec_.keys.back().duplicates = pg::Bool(r.get(), row, 5);
+    seg.offset = static_cast<std::uint16_t>(pg::Int4(r, row, 1));
+    seg.length = static_cast<std::uint16_t>(pg::Int4(r, row, 2));
+    seg.type = static_cast<KeyType>(pg::Int4(r, row, 3));
+    seg.caseInsensitive = pg::Bool(r, row, 4);
+    s->fileSpec_.keys.back().duplicates = pg::Bool(r, row, 5);
     s->fileSpec_.keys.back().segments.push_back(seg);
   }
   if (!Ok(keycodec::Validate(s->fileSpec_))) return RmStatus::IoError;
   s->table_ = TableName(s->fileId_);
 
   const std::string openKey = s->LockKey(kOpenLock);
-  st = conn.Run(std::string("SELECT ") +
-                    (exclusive ? "pg_try_advisory_lock(" : "pg_try_advisory_lock_shared(") +
-                    openKey + ")",
-                pg::Params(), r);
-  if (!Ok(st)) return st;
-  if (!pg::Bool(r.get(), 0, 0)) {
+  if (PQntuples(steps[2].result.get()) != 1) return RmStatus::FileNotFound;  // gone meanwhile
+  if (!pg::Bool(steps[2].result.get(), 0, 0)) {
     if (!exclusive) return RmStatus::FileLocked;
     // Only an exclusive holder has the lock exclusively; plain holders share it.
+    pg::Result r;
     st = conn.Run(
         "SELECT count(*) FROM pg_locks WHERE locktype = 'advisory' AND objsubid = 1"
         " AND classid = 0 AND objid = " +
