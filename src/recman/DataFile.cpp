@@ -1,11 +1,10 @@
 #include "recman/DataFile.h"
 
 #include <algorithm>
-#include <cstring>
 #include <optional>
-#include <unordered_map>
 #include <vector>
 
+#include "recman/KeptReads.h"
 #include "recman/KeyCodec.h"
 #include "recman/Storage.h"
 
@@ -14,8 +13,6 @@ namespace upfold {
 namespace {
 
 const FileSpec kNoSpec{};
-// What a handle keeps of its reads at most; beyond it, it starts afresh.
-constexpr std::size_t kCacheBytes = 32u << 20;
 const std::string kNoPath;
 
 constexpr bool Ok(RmStatus s) {
@@ -73,26 +70,8 @@ struct DataFile::Impl {
   // This thread's handles with a stretch under way, so that all can let go before it waits.
   static thread_local std::vector<Impl*> stretches;
 
-  // Kept reads: what Find answered, by seek, key, record id and encoded key, for the file as
-  // its change stamp `cacheStamp` shows it. Used only within a stretch that found that stamp.
-  struct Kept {
-    RmStatus status;
-    FoundRecord found;
-  };
-  bool cacheReads = false;
-  std::optional<std::uint64_t> cacheStamp;
-  std::unordered_map<std::string, Kept> kept;
-  std::size_t keptBytes = 0;
-  // A key path read whole, in (key, id) order, which answers every seek on that key.
-  struct WholeKey {
-    std::vector<FoundRecord> rows;
-    std::unordered_map<RecordId, std::size_t> byId;
-  };
-  std::vector<std::optional<WholeKey>> whole;  // per key
-  std::vector<bool> notWhole;                  // per key: too large to be read whole
-  // A file is read whole until it first changes under the kept reads; from then on, lookup by
-  // lookup, so that a file written all the time is not read again and again.
-  bool readWhole = true;
+  // What the handle keeps of its reads (CacheReads); none while it keeps nothing.
+  std::optional<KeptReads> kept;
 
   ~Impl() { Reset(); }  // also takes the handle off the thread's list of stretches
 
@@ -116,161 +95,24 @@ struct DataFile::Impl {
     if (RmStatus st = table->BeginRead(); !Ok(st)) return st;
     inStretch = true;
     stretches.push_back(this);
-    if (cacheReads) {
-      // What was kept stands while nobody has committed a write since; without a stamp this
-      // stretch reads the file.
-      std::uint64_t stamp = 0;
-      const bool known = Ok(table->ChangeStamp(stamp));
-      if (!known || cacheStamp != stamp) {
-        if (cacheStamp) readWhole = false;  // changed since it was read
-        ForgetKept();
-      }
-      if (known) cacheStamp = stamp;
-    }
+    if (kept) kept->StretchBegun(*table);
     return RmStatus::Success;
   }
 
   void ForgetKept() {
-    kept.clear();
-    keptBytes = 0;
-    cacheStamp.reset();
-    whole.clear();
+    if (kept) kept->Forget();
   }
 
-  // Reads a key path whole when the file is small enough; false when it is not (or a read
-  // failed, which the caller's own read then meets).
-  bool ReadWhole(int key) {
-    const auto k = static_cast<std::size_t>(key);
-    whole.resize(fileSpec.keys.size());
-    notWhole.resize(fileSpec.keys.size());
-    if (whole[k]) return true;
-    if (!readWhole || notWhole[k]) return false;
-    std::uint64_t count = 0;
-    if (!Ok(table->Count(count))) return false;
-    const std::size_t perRecord = fileSpec.recordLength + 2 * fileSpec.keys[k].Length() + 96;
-    if (count > (kCacheBytes - std::min(keptBytes, kCacheBytes)) / perRecord) {
-      notWhole[k] = true;
-      return false;
-    }
-    WholeKey loaded;
-    loaded.rows.reserve(count);
-    std::vector<std::string> records;
-    std::vector<std::int64_t> ids;
-    FoundRecord last;
-    std::size_t got = 0;
-    constexpr std::size_t kChunk = 2048;
-    bool first = true;
-    do {
-      FoundRecord after = last;
-      if (!Ok(table->Scan(key, first ? nullptr : &after, kChunk, records, got, last, &ids)))
-        return false;
-      first = false;
-      for (std::size_t i = 0; i < got; ++i) {
-        const KeySpec& keySpec = fileSpec.keys[k];
-        loaded.byId.emplace(ids[i], loaded.rows.size());
-        loaded.rows.push_back({ids[i], records[i],
-                               keycodec::Encode(keySpec, keycodec::Extract(keySpec, records[i]))});
-      }
-    } while (got == kChunk);
-    keptBytes += loaded.rows.size() * perRecord;
-    whole[k] = std::move(loaded);
-    return true;
-  }
-
-  // A seek answered from a key path read whole, as the store answers it.
-  RmStatus FindWhole(const WholeKey& w, Seek seek, std::string_view encodedKey, RecordId id,
-                     FoundRecord& out) const {
-    const auto& rows = w.rows;
-    const auto keyBelow = [](const FoundRecord& r, std::string_view k) { return r.key < k; };
-    const auto keyAbove = [](std::string_view k, const FoundRecord& r) { return k < r.key; };
-    // (key, id) pairs in the file's order.
-    const auto pairBelow = [&](const FoundRecord& r, RecordId) {
-      return r.key < encodedKey || (r.key == encodedKey && r.id < id);
-    };
-    const auto pairAbove = [&](RecordId, const FoundRecord& r) {
-      return encodedKey < r.key || (r.key == encodedKey && id < r.id);
-    };
-    const auto at = [&](auto it) {
-      if (it == rows.end()) return RmStatus::EndOfFile;
-      out = *it;
-      return RmStatus::Success;
-    };
-    const auto before = [&](auto it) {
-      if (it == rows.begin()) return RmStatus::EndOfFile;
-      out = *std::prev(it);
-      return RmStatus::Success;
-    };
-    switch (seek) {
-      case Seek::Equal: {
-        const auto it = std::lower_bound(rows.begin(), rows.end(), encodedKey, keyBelow);
-        return it != rows.end() && it->key == encodedKey ? at(it) : RmStatus::EndOfFile;
-      }
-      case Seek::GreaterOrEqual:
-        return at(std::lower_bound(rows.begin(), rows.end(), encodedKey, keyBelow));
-      case Seek::Greater:
-        return at(std::upper_bound(rows.begin(), rows.end(), encodedKey, keyAbove));
-      case Seek::LessOrEqual:
-        return before(std::upper_bound(rows.begin(), rows.end(), encodedKey, keyAbove));
-      case Seek::Less:
-        return before(std::lower_bound(rows.begin(), rows.end(), encodedKey, keyBelow));
-      case Seek::First:
-        return at(rows.begin());
-      case Seek::Last:
-        return before(rows.end());
-      case Seek::NextDuplicate: {
-        const auto it = std::upper_bound(rows.begin(), rows.end(), id, pairAbove);
-        return it != rows.end() && it->key == encodedKey ? at(it) : RmStatus::EndOfFile;
-      }
-      case Seek::PreviousDuplicate: {
-        const auto it = std::lower_bound(rows.begin(), rows.end(), id, pairBelow);
-        return it != rows.begin() && std::prev(it)->key == encodedKey ? before(it)
-                                                                      : RmStatus::EndOfFile;
-      }
-      case Seek::ById: {
-        const auto it = w.byId.find(id);
-        if (it == w.byId.end()) return RmStatus::EndOfFile;
-        out = rows[it->second];
-        return RmStatus::Success;
-      }
-      default:
-        return RmStatus::InvalidOperation;  // bulk seeks never come here
-    }
-  }
-
-  // The store's Find, answered from the kept reads where they hold.
+  // The store's Find, answered from the kept reads within a stretch.
   RmStatus Find(int key, Seek seek, std::string_view encodedKey, RecordId id, FoundRecord& out) {
-    if (!cacheReads || !inStretch || !cacheStamp)
-      return table->Find(key, seek, encodedKey, id, out);
-    if (ReadWhole(key))
-      return FindWhole(*whole[static_cast<std::size_t>(key)], seek, encodedKey, id, out);
-    std::string wanted(2 + sizeof id, '\0');
-    wanted[0] = static_cast<char>(seek);
-    wanted[1] = static_cast<char>(key);
-    std::memcpy(wanted.data() + 2, &id, sizeof id);
-    wanted.append(encodedKey);
-    if (const auto it = kept.find(wanted); it != kept.end()) {
-      if (Ok(it->second.status)) out = it->second.found;
-      return it->second.status;
-    }
-    const RmStatus st = table->Find(key, seek, encodedKey, id, out);
-    if (!Ok(st) && st != RmStatus::EndOfFile) return st;
-    const std::size_t bytes = wanted.size() + (Ok(st) ? out.data.size() + out.key.size() : 0) + 64;
-    if (keptBytes + bytes > kCacheBytes) {
-      kept.clear();
-      keptBytes = 0;
-    }
-    keptBytes += bytes;
-    kept.emplace(std::move(wanted), Kept{st, Ok(st) ? out : FoundRecord{}});
-    return st;
+    if (kept && inStretch) return kept->Find(*table, key, seek, encodedKey, id, out);
+    return table->Find(key, seek, encodedKey, id, out);
   }
 
   void Reset() {
     EndStretch();
     holdReads = false;
-    cacheReads = false;
-    readWhole = true;
-    notWhole.clear();
-    ForgetKept();
+    kept.reset();
     highest.clear();
     // Closing before End drops the transaction.
     if (inTransaction && table) table->Rollback();
@@ -699,8 +541,10 @@ void DataFile::EndReadStretch() {
 
 void DataFile::CacheReads(bool on) {
   if (!IsOpen()) return;
-  impl_->cacheReads = on;
-  if (!on) impl_->ForgetKept();
+  if (!on)
+    impl_->kept.reset();
+  else if (!impl_->kept)
+    impl_->kept.emplace();
 }
 
 void DataFile::EndEveryReadStretch() {
