@@ -59,8 +59,8 @@ class KeptReads {
   std::unordered_map<std::string, Answer> answers_;  // by seek, key, id and encoded key
   std::vector<std::optional<WholeKey>> whole_;       // per key
   std::vector<bool> notWhole_;                       // per key: not to be read whole
-  std::size_t bytes_ = 0;        // of the key paths read whole
-  std::size_t answerBytes_ = 0;  // of the single answers
+  std::size_t bytes_ = 0;                            // of the key paths read whole
+  std::size_t answerBytes_ = 0;                      // of the single answers
   // Once the file has changed under the kept reads it is kept seek by seek, so that a file
   // written all the time is not read whole again and again.
   bool readWhole_ = true;
