@@ -245,9 +245,7 @@ double BudgetWarnings::CaseCurrentTotal(const std::string& client, const std::st
 bool BudgetWarnings::Fill(RunView& view) {
   // The files are read in stretches under one shared lock each (ended after every budget), and
   // the fee files opened here are closed again whatever happens.
-  // The fee files are read for budget after budget: their reads are kept.
   access_.HoldReads(true);
-  access_.CacheReads(true);
   struct EndOfFill {
     BudgetWarnings& self;
     ~EndOfFill() {
@@ -263,6 +261,9 @@ bool BudgetWarnings::Fill(RunView& view) {
                     " cannot be read.\r\r" + e.what() + kContactLine);
     return false;
   }
+  // The fee files are read for budget after budget: their reads are kept (the host batch's,
+  // summed once above, are not).
+  access_.CacheReads(true);
   try {
     AddRows(view);
   } catch (const AbortError& e) {
