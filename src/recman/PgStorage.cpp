@@ -14,11 +14,20 @@ constexpr int kLockTimeoutMs = 250;  // as long as SQLite waits for another comm
 // The lock that keeps two first Creates from both making the catalogue.
 constexpr const char* kCatalogueLock = "-1";
 enum LockKind { kOpenLock = 0, kWriteLock = 1, kReadLock = 2 };
-// Moves a file's change stamp on, within the transaction that wrote it.
-constexpr const char* kBumpStamp = "bump";
-constexpr const char* kStampSql = "SELECT changes FROM rm_file WHERE file_id = $1::int4";
-constexpr const char* kBumpStampSql =
-    "UPDATE rm_file SET changes = changes + 1 WHERE file_id = $1::int4";
+// Prepared statements every handle uses.
+struct Statement {
+  const char* name;
+  const char* sql;
+};
+constexpr Statement kStamp{"stamp", "SELECT changes FROM rm_file WHERE file_id = $1::int4"};
+// Moves a file's change stamp and record count on, within the transaction that wrote it.
+constexpr Statement kBumpStamp{
+    "bump",
+    "UPDATE rm_file SET changes = changes + 1, records = records + $2::int8"
+    " WHERE file_id = $1::int4"};
+constexpr Statement kLock{"xlock", "SELECT pg_advisory_xact_lock($1::int8)"};
+constexpr Statement kTwoLocks{
+    "xlock2", "SELECT pg_advisory_xact_lock($1::int8), pg_advisory_xact_lock($2::int8)"};
 
 constexpr bool Ok(RmStatus s) {
   return s == RmStatus::Success;
@@ -40,7 +49,7 @@ std::string PgStorage::TableName(std::int32_t fileId) {
 }
 
 std::string PgStorage::LockKey(int kind) const {
-  return std::to_string(std::int64_t{fileId_} * 4 + kind);
+  return std::to_string(LockNumber(kind));
 }
 
 RmStatus PgStorage::Create(const DatabaseLocator& locator, const FileSpec& fileSpec) {
@@ -241,6 +250,14 @@ RmStatus PgStorage::Prepare(const std::string& name, MakeSql makeSql) {
   return RmStatus::Success;
 }
 
+RmStatus PgStorage::Prepare(const char* name, const char* sql) {
+  return Prepare(std::string(name), [&] { return std::string(sql); });
+}
+
+std::int64_t PgStorage::LockNumber(int kind) const {
+  return std::int64_t{fileId_} * 4 + kind;
+}
+
 template <typename MakeSql>
 RmStatus PgStorage::Run(const std::string& name, MakeSql makeSql, const pg::Params& params,
                         pg::Result& out) {
@@ -426,18 +443,21 @@ RmStatus PgStorage::Writing(bool mayBeRefused, int records, const std::string& n
            ") * (SELECT count(*) FROM w) WHERE file_id = " + std::to_string(fileId_) +
            ") SELECT * FROM w";
   });
-  if (Ok(st) && records == 0) st = Prepare(kBumpStamp, [] { return std::string(kBumpStampSql); });
+  if (Ok(st) && records == 0) st = Prepare(kBumpStamp.name, kBumpStamp.sql);
+  if (Ok(st)) st = Prepare(kTwoLocks.name, kTwoLocks.sql);
   if (!Ok(st)) return st;
-  pg::Params file;
-  file.Int4(fileId_);
+  pg::Params locks;
+  locks.Int8(LockNumber(kWriteLock)).Int8(LockNumber(kReadLock));
+  pg::Params bump;
+  bump.Int4(fileId_).Int8(0);
   std::vector<Step> steps(records == 0 ? 3 : 2);
-  steps[0].sql = "SELECT pg_advisory_xact_lock(" + LockKey(kWriteLock) +
-                 "), pg_advisory_xact_lock(" + LockKey(kReadLock) + ")";
+  steps[0].name = kTwoLocks.name;
+  steps[0].params = &locks;
   steps[1].name = records == 0 ? name : counted;
   steps[1].params = &params;
   if (records == 0) {
-    steps[2].name = kBumpStamp;
-    steps[2].params = &file;
+    steps[2].name = kBumpStamp.name;
+    steps[2].params = &bump;
   }
   st = conn_.Pipeline(steps);
   return Ok(st) ? outcome(steps[1].result.get()) : st;
@@ -512,9 +532,13 @@ RmStatus PgStorage::Begin() {
   // The highest value of each auto-increment key comes along: an insert of the transaction
   // asks for it next, and nobody else can insert meanwhile.
   using Step = pg::Connection::Step;
+  if (RmStatus st = Prepare(kLock.name, kLock.sql); !Ok(st)) return st;
+  pg::Params lock;
+  lock.Int8(LockNumber(kWriteLock));
   std::vector<Step> steps(2);
   steps[0].sql = "BEGIN";
-  steps[1].sql = "SELECT pg_advisory_xact_lock(" + LockKey(kWriteLock) + ")";
+  steps[1].name = kLock.name;
+  steps[1].params = &lock;
   std::vector<int> autoInc;
   for (std::size_t k = 0; k < fileSpec_.keys.size(); ++k) {
     if (keycodec::AutoIncSegment(fileSpec_.keys[k]) == nullptr) continue;
@@ -548,12 +572,22 @@ RmStatus PgStorage::Commit() {
   // the file's change stamp on.
   const bool wrote = std::exchange(wrote_, false);
   const std::int64_t records = std::exchange(records_, 0);
-  return conn_.Exec("SELECT pg_advisory_xact_lock(" + LockKey(kReadLock) + "); " +
-                    (wrote ? "UPDATE rm_file SET changes = changes + 1, records = records + (" +
-                                 std::to_string(records) +
-                                 ") WHERE file_id = " + std::to_string(fileId_) + "; "
-                           : std::string()) +
-                    "COMMIT");
+  RmStatus st = Prepare(kLock.name, kLock.sql);
+  if (Ok(st)) st = Prepare(kBumpStamp.name, kBumpStamp.sql);
+  if (!Ok(st)) return st;
+  pg::Params lock;
+  lock.Int8(LockNumber(kReadLock));
+  pg::Params bump;
+  bump.Int4(fileId_).Int8(records);
+  std::vector<pg::Connection::Step> steps(1);
+  steps[0].name = kLock.name;
+  steps[0].params = &lock;
+  if (wrote) {
+    steps.emplace_back().name = kBumpStamp.name;
+    steps.back().params = &bump;
+  }
+  steps.emplace_back().sql = "COMMIT";
+  return conn_.Pipeline(steps);
 }
 
 void PgStorage::Rollback() {
@@ -568,7 +602,7 @@ RmStatus PgStorage::BeginRead() {
   // The file's change stamp comes along, read once the lock is had.
   RmStatus st =
       Prepare("readlock", [] { return std::string("SELECT pg_advisory_lock_shared($1::int8)"); });
-  if (Ok(st)) st = Prepare("stamp", [] { return std::string(kStampSql); });
+  if (Ok(st)) st = Prepare(kStamp.name, kStamp.sql);
   if (!Ok(st)) return st;
   pg::Params lock;
   lock.Int8(std::int64_t{fileId_} * 4 + kReadLock);
@@ -577,7 +611,7 @@ RmStatus PgStorage::BeginRead() {
   std::vector<pg::Connection::Step> steps(2);
   steps[0].name = "readlock";
   steps[0].params = &lock;
-  steps[1].name = "stamp";
+  steps[1].name = kStamp.name;
   steps[1].params = &file;
   st = conn_.Pipeline(steps);
   if (Ok(st) && PQntuples(steps[1].result.get()) == 1)
@@ -600,7 +634,7 @@ RmStatus PgStorage::ChangeStamp(std::uint64_t& stamp) {
   }
   pg::Result r;
   const RmStatus st = Run(
-      "stamp", [] { return std::string(kStampSql); }, pg::Params().Int4(fileId_), r);
+      kStamp.name, [] { return std::string(kStamp.sql); }, pg::Params().Int4(fileId_), r);
   if (!Ok(st)) return st;
   if (PQntuples(r.get()) != 1) return RmStatus::IoError;
   stamp = static_cast<std::uint64_t>(pg::Int8(r.get(), 0, 0));

@@ -86,6 +86,7 @@ class PgStorage final : public Storage {
   // Prepares a statement once per connection.
   template <typename MakeSql>
   RmStatus Prepare(const std::string& name, MakeSql makeSql);
+  RmStatus Prepare(const char* name, const char* sql);
   // Runs a prepared statement, preparing it first when this connection has not yet.
   template <typename MakeSql>
   RmStatus Run(const std::string& name, MakeSql makeSql, const pg::Params& params, pg::Result& out);
@@ -98,7 +99,8 @@ class PgStorage final : public Storage {
   template <typename MakeSql, typename Outcome>
   RmStatus Writing(bool mayBeRefused, int records, const std::string& name, MakeSql makeSql,
                    const pg::Params& params, Outcome outcome);
-  std::string LockKey(int kind) const;  // the bigint of one of the file's locks
+  std::int64_t LockNumber(int kind) const;  // the bigint of one of the file's locks
+  std::string LockKey(int kind) const;      // the same, as SQL text
 
   pg::Connection conn_;
   std::int32_t fileId_ = 0;
