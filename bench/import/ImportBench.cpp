@@ -5,6 +5,7 @@
 // A plain program, not a test:
 //
 //   import_bench [--check] [--register] [TRANSACTIONS [FOLDER]]  (defaults 100000, $TMPDIR or /tmp)
+//   import_bench --database URI [TRANSACTIONS [FOLDER]]
 //
 // With --register the big batch is imported twice on a fresh host batch, without and with the
 // register of imported transactions (its duplicate check before the run included, over a
@@ -12,6 +13,17 @@
 //
 // With --check the big batch is first checked (the whole run on copies of the host batch and
 // the reject pair, nothing of the office written) and then imported, and the two compared.
+//
+// With --database the office's data files (master files, budgets, host batch) are tables of
+// the PostgreSQL database URI, on drive M:, while the remote batches, the program folder and
+// the writes of a check stay in folders: the plain files of an import (journal, history,
+// reject pairs) cannot be kept on a database drive yet. It measures the bare record-manager
+// work of the run on the database (master reads, host batch inserts), and the engine's check of
+// the big batch: every record read, checked and priced against the master files on the
+// database, its writes made in the check's folder.
+//
+// The bare work is measured twice: every master read from the file, and with the master
+// files' reads kept (DataFile::CacheReads), as the run keeps them.
 //
 // Prints records per second, the peak memory of the run at a fifth of the batch and at the
 // whole batch (each run in a child process of its own), and the ratio run / bare work. The
@@ -22,6 +34,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -35,6 +48,7 @@
 #include "data/KeyCatalogue.h"
 #include "data/Layout.h"
 #include "data/PackedDecimal.h"
+#include "data/TableError.h"
 #include "data/Ui.h"
 #include "import/DuplicateCheck.h"
 #include "import/ImportRegister.h"
@@ -44,6 +58,7 @@
 #include "import/VantroDM.h"
 #include "import/VantroRunData.h"
 #include "platform/Clock.h"
+#include "platform/DataLocator.h"
 #include "platform/DosFs.h"
 #include "platform/Registry.h"
 #include "platform/ScratchFolder.h"
@@ -54,6 +69,19 @@ namespace {
 using namespace upfold;
 
 constexpr int kCases = 20000, kEmployees = 1000, kDummies = 200;
+
+// The office's data folder as the run names it, and, for --database, the database and the
+// folder's DOS path on it.
+std::string gDataPath = "C:\\MFW\\DATA";
+std::string gUri, gDatabaseFolder;
+
+// A data file of the office's data folder (data: its host path when it is a folder).
+std::string At(const std::string& data, const std::string& name) {
+  if (gUri.empty()) return data + "/" + name;
+  std::string path = gDatabaseFolder + "\\" + name;  // as DosFs::ToDataFile names it
+  for (char& ch : path) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+  return FormatLocator({gUri, path});
+}
 
 void Check(bool ok, const std::string& what) {
   if (!ok) {
@@ -105,7 +133,7 @@ class Rec {
 class Writer {
  public:
   Writer(const std::string& host, const char* layout) {
-    std::filesystem::remove(host);
+    if (!ParseDatabaseLocator(host)) std::filesystem::remove(host);
     Check(DataFile::Create(host, *FileSpecFor(layout)) == RmStatus::Success, "create " + host);
     Check(file_.Open(host) == RmStatus::Success, "open " + host);
     Check(file_.BeginTransaction() == RmStatus::Success, "begin " + host);
@@ -140,7 +168,7 @@ std::string Emp(int e) {
 void MakeOffice(const std::string& data, const std::string& pgm) {
   const char* groups[] = {"CT", "DR", "CF", "RS"};
   {
-    Writer cases(data + "/YCase.lf", "YCase");
+    Writer cases(At(data, "YCase.lf"), "YCase");
     for (int c = 0; c < kCases; ++c) {
       Rec r("YCase");
       r.Text("Client Code", Client(c))
@@ -153,9 +181,9 @@ void MakeOffice(const std::string& data, const std::string& pgm) {
     }
   }
   {
-    Writer emps(data + "/YEmpl.lf", "EMP");
-    Writer rates(data + "/YEmrt.lf", "EMPRATES");
-    Writer grates(data + "/YGrate.lf", "Grates");
+    Writer emps(At(data, "YEmpl.lf"), "EMP");
+    Writer rates(At(data, "YEmrt.lf"), "EMPRATES");
+    Writer grates(At(data, "YGrate.lf"), "Grates");
     for (int e = 0; e < kEmployees; ++e) {
       Rec r("EMP");
       r.Text("Employee Code", Emp(e))
@@ -198,7 +226,7 @@ void MakeOffice(const std::string& data, const std::string& pgm) {
     grates.Put(cr);
   }
   {
-    Writer simple(data + "/YTable.lf", "SIMPLECD");
+    Writer simple(At(data, "YTable.lf"), "SIMPLECD");
     for (const char* g : groups) {
       Rec r("SIMPLECD");
       r.Text("type code", "G").Text("transaction type", "F").Text("code", g);
@@ -209,7 +237,7 @@ void MakeOffice(const std::string& data, const std::string& pgm) {
     simple.Put(cost);
   }
   {
-    Writer splits(data + "/FSplit.lf", "FeeSplit");
+    Writer splits(At(data, "FSplit.lf"), "FeeSplit");
     for (int d = 0; d < kDummies; ++d)
       for (int k = 0; k < 2; ++k) {
         const int receptor = kDummies + d * 2 + k;
@@ -224,19 +252,19 @@ void MakeOffice(const std::string& data, const std::string& pgm) {
       }
   }
   {
-    Writer tsc(data + "/TSC.lc", "STCHAR2");
+    Writer tsc(At(data, "TSC.lc"), "STCHAR2");
     Rec r("STCHAR2");
     r.Text("TableName", "INS").Text("TableNameSuffix", "2").Text("RoundRecepToTenth", "Y");
     tsc.Put(r);
-    Writer sysop(data + "/Sysop.lc", "Sysop1");
+    Writer sysop(At(data, "Sysop.lc"), "Sysop1");
     Rec s("Sysop1");
     s.Text("ValFGrp", "R").Text("ValCGrp", "Y").Text("ValTrGrp", "N").Text("ValPGrp", "N");
     sysop.Put(s);
   }
   {
-    Writer phases(data + "/BPhases.lf", "BPhases");
-    Writer fees(data + "/Fee.lf", "Fees");
-    Writer hfees(data + "/HFee.lf", "Fees");
+    Writer phases(At(data, "BPhases.lf"), "BPhases");
+    Writer fees(At(data, "Fee.lf"), "Fees");
+    Writer hfees(At(data, "HFee.lf"), "Fees");
     for (int c = kDummies; c < kCases; c += 10) {
       Rec p("BPhases");
       p.Text("ClientCode", Client(c))
@@ -256,8 +284,10 @@ void MakeOffice(const std::string& data, const std::string& pgm) {
       hfees.Put(f);
     }
   }
-  Writer(data + "/Trin01.s", "Batch");
-  Writer(data + "/Desc01.s", "TrDesc");
+  Writer(At(data, "Trin01.s"), "Batch");
+  Writer(At(data, "Desc01.s"), "TrDesc");
+  Writer(pgm + "/Trin.clo", "Batch");
+  Writer(pgm + "/Desc.clo", "TrDesc");
   Writer(pgm + "/Remtrin.clo", "RemBatch");
   Writer(pgm + "/Remdesc.clo", "RemBatchD");
 }
@@ -331,6 +361,25 @@ class NullView : public RunView {
   int warnings = 0;
 };
 
+// The table set's run data, except that a data file on the database drive is opened without
+// the check that it exists, which the file operations of a database drive cannot make yet.
+class BenchRunData : public VantroRunData {
+ public:
+  using VantroRunData::VantroRunData;
+  bool OpenTable(Table& table, const std::string& dir, const std::string& indexName,
+                 const std::string& fileName) override {
+    if (dir.rfind("M:", 0) != 0) return VantroRunData::OpenTable(table, dir, indexName, fileName);
+    try {
+      table.Open();
+      table.SetIndexName(indexName);
+      return true;
+    } catch (const TableError& e) {
+      std::fprintf(stderr, "[message] %s: %s\n", fileName.c_str(), e.what());
+      return false;
+    }
+  }
+};
+
 // The processor seconds of the last engine run of this process.
 double lastProcessorSeconds = 0;
 
@@ -342,13 +391,13 @@ double RunEngine(const std::string& registryPath, const std::string& batch, int 
   PauseCountingClock clock;
   QuietUi ui;
   RunValues values;
-  values.DataPath = "C:\\MFW\\DATA";
+  values.DataPath = gDataPath;
   values.PgmDir = "C:\\MFW";
   values.WSID = "01";
   values.SystemFileDate = "461211";
   AppContext ctx{registry, fs, clock, ui, values, DateFormats{}};
   VantroDM dm(ctx);
-  VantroRunData data(dm);
+  BenchRunData data(dm);
   NullView view;
   RunJournal journal;
   const long before = PeakKb();
@@ -375,7 +424,7 @@ double RunEngine(const std::string& registryPath, const std::string& batch, int 
     Check(FindDuplicates(ctx, "C:\\REMOTE\\" + batch, finding), "duplicate check");
     std::string error;
     Check(reg.Open(true, &error), "register " + error);
-    const std::string hostId = HostFileId(fs, "C:\\MFW\\DATA\\Trin01.s");
+    const std::string hostId = HostFileId(fs, gDataPath + "\\Trin01.s");
     Check(reg.Reconcile(values.WSID, hostId, 0, false, &error), "reconcile " + error);
     run.SetRegister(&reg, 1, hostId);
   }
@@ -407,7 +456,7 @@ double RunEngine(const std::string& registryPath, const std::string& batch, int 
 // description reads, the case, group, employee and rate lookups, the budget reads of a posted
 // fee, and the inserts of the posted or rejected record and its description lines, committed
 // in groups of the run's size with the reads held in between.
-double RunBare(const std::string& data, const std::string& remote) {
+double RunBare(const std::string& data, const std::string& remote, bool keepMasterReads) {
   auto open = [](DataFile& f, const std::string& p) {
     Check(f.Open(p) == RmStatus::Success, "open " + p);
   };
@@ -415,21 +464,26 @@ double RunBare(const std::string& data, const std::string& remote) {
       rej, rejDesc;
   open(trin, remote + "/TRIN12.RME");
   open(desc, remote + "/DESC12.RME");
-  open(cases, data + "/YCase.lf");
-  open(budgetCases, data + "/YCase.lf");
-  open(phases, data + "/BPhases.lf");
-  open(emps, data + "/YEmpl.lf");
-  open(simple, data + "/YTable.lf");
-  open(grates, data + "/YGrate.lf");
-  open(emprates, data + "/YEmrt.lf");
-  Writer(data + "/BareTrin.s", "Batch");
-  Writer(data + "/BareDesc.s", "TrDesc");
-  Writer(data + "/BareRej.R01", "RemBatch");
-  Writer(data + "/BareRejD.R01", "RemBatchD");
-  open(host, data + "/BareTrin.s");
-  open(hostDesc, data + "/BareDesc.s");
-  open(rej, data + "/BareRej.R01");
-  open(rejDesc, data + "/BareRejD.R01");
+  open(cases, At(data, "YCase.lf"));
+  open(budgetCases, At(data, "YCase.lf"));
+  open(phases, At(data, "BPhases.lf"));
+  open(emps, At(data, "YEmpl.lf"));
+  open(simple, At(data, "YTable.lf"));
+  open(grates, At(data, "YGrate.lf"));
+  open(emprates, At(data, "YEmrt.lf"));
+  // A name of the files written, so that the two measures never meet on a database.
+  const std::string tag = keepMasterReads ? "K" : "";
+  if (keepMasterReads)
+    for (DataFile* f : {&cases, &budgetCases, &phases, &emps, &simple, &grates, &emprates})
+      f->CacheReads(true);
+  Writer(At(data, "BareTrin" + tag + ".s"), "Batch");
+  Writer(At(data, "BareDesc" + tag + ".s"), "TrDesc");
+  Writer(At(data, "BareRej" + tag + ".R01"), "RemBatch");
+  Writer(At(data, "BareRejD" + tag + ".R01"), "RemBatchD");
+  open(host, At(data, "BareTrin" + tag + ".s"));
+  open(hostDesc, At(data, "BareDesc" + tag + ".s"));
+  open(rej, At(data, "BareRej" + tag + ".R01"));
+  open(rejDesc, At(data, "BareRejD" + tag + ".R01"));
   std::string key, record, other;
   DataFile* const written[] = {&host, &hostDesc, &rej, &rejDesc};
   // The reads held in stretches that end with each group, as the run holds them.
@@ -499,8 +553,8 @@ double RunBare(const std::string& data, const std::string& remote) {
   }
   group(false);
   const double seconds = Seconds(start);
-  std::printf("bare record-manager work  %7d records  %6.2f s  %8.0f records/s\n", done, seconds,
-              done / seconds);
+  std::printf("bare record-manager work%s  %7d records  %6.2f s  %8.0f records/s\n",
+              keepMasterReads ? ", master reads kept" : "", done, seconds, done / seconds);
   return seconds;
 }
 
@@ -536,7 +590,9 @@ int main(int argc, char** argv) {
   std::vector<std::string> args;
   bool check = false, withRegister = false;
   for (int i = 1; i < argc; ++i) {
-    if (std::string(argv[i]) == "--check")
+    if (std::string(argv[i]) == "--database" && i + 1 < argc)
+      gUri = argv[++i];
+    else if (std::string(argv[i]) == "--check")
       check = true;
     else if (std::string(argv[i]) == "--register")
       withRegister = true;
@@ -557,6 +613,18 @@ int main(int argc, char** argv) {
                          "\\System\\CurrentControlSet\\Control\\Session Manager\\DOS Devices",
                          "C:", c);
     registry.WriteString(Hive::LocalMachine, kHostKey, "CreateZeroReceptors", "N");
+    if (!gUri.empty()) {
+      Check(IsConnectionUri(gUri), "URI must be a libpq connection URI");
+      registry.WriteString(Hive::LocalMachine,
+                           "\\System\\CurrentControlSet\\Control\\Session Manager\\DOS Devices",
+                           "M:", gUri);
+      // A folder of the database of its own, so that runs never meet each other's files.
+      gDatabaseFolder =
+          "\\BENCH" + std::to_string(getpid()) + "_" +
+          std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()) +
+          "\\MFW\\DATA";
+      gDataPath = "M:" + gDatabaseFolder;
+    }
   }
   auto start = std::chrono::steady_clock::now();
   MakeOffice(c + "/MFW/DATA", c + "/MFW");
@@ -565,7 +633,16 @@ int main(int argc, char** argv) {
   std::printf("generated the office and %d + %d transactions in %.1f s\n", count, count / 5,
               Seconds(start));
 
-  const double bare = RunBare(c + "/MFW/DATA", c + "/REMOTE");
+  const double plainBare = RunBare(c + "/MFW/DATA", c + "/REMOTE", false);
+  const double bare = RunBare(c + "/MFW/DATA", c + "/REMOTE", true);
+  if (!gUri.empty()) {
+    const double checked = RunInChild(registryPath, "TRIN12.RME", count, true);
+    std::printf(
+        "check / bare record-manager work with master reads kept: %.2f (from the file: %.2f)\n",
+        checked / bare, checked / plainBare);
+    std::filesystem::remove_all(folder);
+    return 0;
+  }
   RunInChild(registryPath, "TRIN23.RME", count / 5, false, withRegister);
   // A fresh host batch for the whole batch, so both runs start alike.
   Writer(c + "/MFW/DATA/Trin01.s", "Batch");

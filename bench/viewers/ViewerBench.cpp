@@ -2,9 +2,12 @@
 // line for every transaction. A plain program, not a test:
 //
 //   viewer_bench [RECORDS [FOLDER]]     (defaults 1000000, a fresh folder under $TMPDIR or /tmp)
+//   viewer_bench --database URI [RECORDS]   (the batch on a database drive)
 //
 // The files are made in a child process (so that their making does not count in the peak
-// memory) and kept in FOLDER when one is given, to be used again by the next run. Times, each
+// memory) and kept in FOLDER when one is given, to be used again by the next run. On a
+// database drive the batch is made in one transaction, as \BENCH\<RECORDS>\TRIN01.RME and
+// DESC01.RME, and stays in the database for the next run. Times, each
 // up to the window painted: the batch chosen and its first screen shown, the navigator's
 // "last" button, and a click on the "A Emp" title (the employee key). Prints one line:
 //   viewer N records: first screen S.SSS s, last record S.SSS s, sort S.SSS s, peak memory N MB
@@ -31,6 +34,7 @@
 #include "data/Ui.h"
 #include "import/VantroDM.h"
 #include "platform/Clock.h"
+#include "platform/DataLocator.h"
 #include "platform/DosFs.h"
 #include "platform/Registry.h"
 #include "recman/DataFile.h"
@@ -65,15 +69,24 @@ void Put(std::string& record, const Layout& layout, const char* field, const std
   Check(WriteFieldText(record, *layout.Field(field), text), field);
 }
 
-// TRIN01.RME and DESC01.RME in folder: clients, employees, dates and types spread so that
-// each key orders the batch differently.
-void MakeBatch(const fs::path& folder, long records) {
+// Where the batch's two files are: host paths in a folder, or database locators.
+struct BatchFiles {
+  std::string trin, desc;
+  bool database = false;
+};
+
+// The batch and its descriptions: clients, employees, dates and types spread so that each key
+// orders the batch differently. On a database, in one transaction.
+void MakeBatch(const BatchFiles& files, long records) {
   const Layout& rem = *FindLayout("RemBatch");
   const Layout& desc = *FindLayout("RemBatchD");
-  const fs::path trinPath = folder / "TRIN01.RME";
-  const fs::path descPath = folder / "DESC01.RME";
-  fs::remove(trinPath);
-  fs::remove(descPath);
+  const std::string& trinPath = files.trin;
+  const std::string& descPath = files.desc;
+  const long perTransaction = files.database ? records : 20000;
+  if (!files.database) {
+    fs::remove(trinPath);
+    fs::remove(descPath);
+  }
   Check(DataFile::Create(trinPath, FileSpecFor(rem)) == RmStatus::Success, "create batch");
   Check(DataFile::Create(descPath, FileSpecFor(desc)) == RmStatus::Success, "create desc");
   DataFile trin;
@@ -82,7 +95,7 @@ void MakeBatch(const fs::path& folder, long records) {
         "open");
   const char* types = "FCTP";
   for (long i = 0; i < records; ++i) {
-    if (i % 20000 == 0) {
+    if (i % perTransaction == 0) {
       if (i > 0) Check(trin.EndTransaction() == RmStatus::Success, "commit");
       if (i > 0) Check(lines.EndTransaction() == RmStatus::Success, "commit");
       Check(trin.BeginTransaction() == RmStatus::Success, "begin");
@@ -121,11 +134,10 @@ void MakeBatch(const fs::path& folder, long records) {
   Check(lines.EndTransaction() == RmStatus::Success, "commit");
 }
 
-bool HasBatch(const fs::path& folder, long records) {
-  DataFile trin;
+bool HasBatch(const BatchFiles& files, long records) {
+  DataFile trin, desc;
   std::uint64_t count = 0;
-  return fs::exists(folder / "DESC01.RME") &&
-         trin.Open(folder / "TRIN01.RME") == RmStatus::Success &&
+  return desc.Open(files.desc) == RmStatus::Success && trin.Open(files.trin) == RmStatus::Success &&
          trin.RecordCount(count) == RmStatus::Success &&
          count == static_cast<std::uint64_t>(records);
 }
@@ -133,17 +145,25 @@ bool HasBatch(const fs::path& folder, long records) {
 // Chooses the batch in the file dialog; any message ends the bench.
 class BenchUi final : public Ui {
  public:
-  void Show(MessageKind, const std::string& text) override { Check(false, "message: " + text); }
+  BenchUi(std::string batch, bool database) : batch_(std::move(batch)), database_(database) {}
+  void Show(MessageKind, const std::string& text) override {
+    // The file operations of a database drive cannot see its data files yet: the viewer says
+    // they are missing and opens them all the same.
+    if (database_ && text.find(" is missing.") != std::string::npos) return;
+    Check(false, "message: " + text);
+  }
   Answer Ask(MessageKind, const std::string& text, Buttons) override {
     Check(false, "question: " + text);
     return Answer::No;
   }
   void HourglassCursor() override {}
   void ArrowCursor() override {}
-  std::vector<std::string> OpenFiles(const OpenFilesRequest&) override {
-    return {"C:\\BENCH\\TRIN01.RME"};
-  }
+  std::vector<std::string> OpenFiles(const OpenFilesRequest&) override { return {batch_}; }
   void ProcessMessages() override {}
+
+ private:
+  std::string batch_;
+  bool database_;
 };
 
 // The window as a person sees it: events handled and the whole window painted.
@@ -155,22 +175,40 @@ void Paint(QWidget& window) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  std::string uri;
+  if (argc > 2 && std::string(argv[1]) == "--database") {
+    uri = argv[2];
+    argc -= 2;
+    argv += 2;
+    Check(IsConnectionUri(uri), "URI must be a libpq connection URI");
+  }
   const long records = argc > 1 ? std::atol(argv[1]) : 1000000;
   Check(records > 0, "RECORDS must be a positive number");
-  const bool keep = argc > 2;
+  const bool keep = argc > 2 && uri.empty();
   const char* tmp = std::getenv("TMPDIR");
   const fs::path root =
       keep ? fs::path(argv[2])
            : fs::path(tmp && *tmp ? tmp : "/tmp") / ("viewer-bench-" + std::to_string(::getpid()));
   const fs::path folder = root / "BENCH";
   fs::create_directories(folder);
+  // The batch's folder as the program names it, and its files.
+  const std::string dosFolder =
+      uri.empty() ? std::string("C:\\BENCH") : "D:\\BENCH\\" + std::to_string(records);
+  BatchFiles files;
+  if (uri.empty()) {
+    files = {(folder / "TRIN01.RME").string(), (folder / "DESC01.RME").string(), false};
+  } else {
+    const std::string path = dosFolder.substr(2);
+    files = {FormatLocator({uri, path + "\\TRIN01.RME"}),
+             FormatLocator({uri, path + "\\DESC01.RME"}), true};
+  }
 
-  if (!HasBatch(folder, records)) {
-    std::fprintf(stderr, "making a batch of %ld records in %s ...\n", records, folder.c_str());
+  if (!HasBatch(files, records)) {
+    std::fprintf(stderr, "making a batch of %ld records in %s ...\n", records, dosFolder.c_str());
     const pid_t child = ::fork();
     Check(child >= 0, "fork");
     if (child == 0) {
-      MakeBatch(folder, records);
+      MakeBatch(files, records);
       std::_Exit(0);
     }
     int status = 0;
@@ -181,21 +219,21 @@ int main(int argc, char** argv) {
   if (std::getenv("QT_QPA_PLATFORM") == nullptr) ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
   QApplication app(argc, argv);
   Registry registry((root / "registry.reg").string());
-  registry.WriteString(Hive::LocalMachine,
-                       "\\System\\CurrentControlSet\\Control\\Session Manager\\DOS Devices",
-                       "C:", root.string());
+  const char* devices = "\\System\\CurrentControlSet\\Control\\Session Manager\\DOS Devices";
+  registry.WriteString(Hive::LocalMachine, devices, "C:", root.string());
+  if (!uri.empty()) registry.WriteString(Hive::LocalMachine, devices, "D:", uri);
   DosFs dosFs(&registry);
   SystemClock clock;
-  BenchUi ui;
+  BenchUi ui(dosFolder + "\\TRIN01.RME", !uri.empty());
   RunValues values;
-  values.DataPath = "C:\\BENCH";
+  values.DataPath = dosFolder;
   AppContext ctx{registry, dosFs, clock, ui, values, {}};
   VantroDM dm(ctx);
 
   double firstScreen = 0, lastRecord = 0, sort = 0;
   {
     auto start = std::chrono::steady_clock::now();
-    ViewRemF window(ctx, dm, "C:\\BENCH");
+    ViewRemF window(ctx, dm, dosFolder);
     window.show();
     QEvent activate(QEvent::WindowActivate);
     QCoreApplication::sendEvent(&window, &activate);

@@ -179,6 +179,7 @@ void DirectAccess::OpenFile(int n, const std::string& name, OpenMode mode) {
     description->SetFileNumber(n);
   }
   handle->file.HoldReads(holdReads_);
+  handle->file.CacheReads(cacheReads_);
   handle->path = path;
   slot.handle = std::move(handle);
   slot.path = path;
@@ -200,6 +201,12 @@ void DirectAccess::HoldReads(bool on) {
   holdReads_ = on;
   for (TBtrFile& slot : slots_)
     if (slot.handle) slot.handle->file.HoldReads(on);
+}
+
+void DirectAccess::CacheReads(bool on) {
+  cacheReads_ = on;
+  for (TBtrFile& slot : slots_)
+    if (slot.handle) slot.handle->file.CacheReads(on);
 }
 
 bool DirectAccess::IsFileOpen(int n) const {

@@ -116,6 +116,9 @@ class DirectAccess {
   // the caller ends the stretches (DataFile::EndEveryReadStretch) every few moments. A read
   // that waits out a lock ends them first.
   void HoldReads(bool on);
+  // Kept reads of the record manager (DataFile::CacheReads) for every file open now or opened
+  // later: a read made before is answered from memory while nobody has written the file since.
+  void CacheReads(bool on);
 
   // Reads on the current key into *buffer, which becomes the record. endOfFile is set when
   // nothing is left (status 9), cleared otherwise.
@@ -175,6 +178,7 @@ class DirectAccess {
   std::string dataPath_;
   bool useFieldCatalogue_ = false;
   bool holdReads_ = false;
+  bool cacheReads_ = false;
   bool loaded_ = false;
   int startResult_ = 0;
   std::vector<TBtrFile> slots_;

@@ -143,6 +143,9 @@ class Table {
   // Held reads of the record manager (DataFile.h): the table's reads share stretches under one
   // shared lock, which the holder ends every few moments (DataFile::EndEveryReadStretch).
   void HoldReads(bool on) { file_.HoldReads(on); }
+  // Kept reads of the record manager (DataFile.h): while reads are held, a lookup made before
+  // is answered from memory as long as nobody has written the file since.
+  void CacheReads(bool on) { file_.CacheReads(on); }
   std::uint64_t RecordCount() const;
   // Places in the current key's order, 0-based, for a viewer that shows a window of a large
   // file: GotoPlace goes to the record at a place (counted back from the last record with

@@ -249,6 +249,7 @@ bool BudgetWarnings::Fill(RunView& view) {
   struct EndOfFill {
     BudgetWarnings& self;
     ~EndOfFill() {
+      self.access_.CacheReads(false);
       self.access_.HoldReads(false);
       self.CloseFeeFiles();
     }
@@ -260,6 +261,9 @@ bool BudgetWarnings::Fill(RunView& view) {
                     " cannot be read.\r\r" + e.what() + kContactLine);
     return false;
   }
+  // The fee files are read for budget after budget: their reads are kept (the host batch's,
+  // summed once above, are not).
+  access_.CacheReads(true);
   try {
     AddRows(view);
   } catch (const AbortError& e) {

@@ -193,6 +193,11 @@ bool ImportRun::OpenMasterFiles() {
       return false;
     }
   }
+  // The master files answer the same lookups for record after record: each is read once per
+  // run, and again only when someone has written it meanwhile.
+  for (Table* master : {&T().CaseTB, &T().EmpTB, &T().EmpRateTB, &T().FeeSplitTB, &T().GroupRateTB,
+                        &T().Tsc2TB, &T().SimpleTB})
+    master->CacheReads(true);
   for (const char* tmpl : {"Remtrin.clo", "REMDESC.CLO"}) {
     if (!ctx_.fs.FileExists(v.PgmDir + "\\" + tmpl)) {
       const std::string shown = std::string(tmpl) == "Remtrin.clo" ? "Remtrin.clo" : "Remdesc.clo";
@@ -409,7 +414,8 @@ std::vector<Table*> ImportRun::ReadTables() {
 void ImportRun::HoldReads(bool on) {
   for (Table* table : ReadTables())
     if (table->Active()) table->HoldReads(on);
-  access_->HoldReads(on);  // the budget files noted for posted fees
+  access_->HoldReads(on);   // the budget files noted for posted fees
+  access_->CacheReads(on);  // read for case after case, while the batch is processed
 }
 
 void ImportRun::ProcessRecords(std::size_t index) {

@@ -14,6 +14,10 @@ std::int64_t LockKey(std::int32_t fileId, LockKind kind) {
   return std::int64_t{fileId} * 4 + kind;
 }
 
+std::string LockKeySql(const std::string& fileIdColumn, LockKind kind) {
+  return "(" + fileIdColumn + "::int8 * 4 + " + std::to_string(kind) + ")";
+}
+
 std::int32_t PlainFileLockKey(const std::string& foldedPath) {
   std::uint32_t hash = 2166136261u;  // FNV-1a: the same on every workstation
   for (unsigned char c : foldedPath) hash = (hash ^ c) * 16777619u;
@@ -24,7 +28,10 @@ std::string SchemaSql() {
   return "CREATE TABLE IF NOT EXISTS rm_file(file_id serial PRIMARY KEY,"
          " path text NOT NULL UNIQUE, record_length integer NOT NULL,"
          " format_version integer NOT NULL, created_ns bigint NOT NULL"
-         " DEFAULT (extract(epoch FROM clock_timestamp()) * 1000000000)::bigint);"
+         " DEFAULT (extract(epoch FROM clock_timestamp()) * 1000000000)::bigint,"
+         " changes bigint NOT NULL DEFAULT 0, records bigint);"
+         " ALTER TABLE rm_file ADD COLUMN IF NOT EXISTS changes bigint NOT NULL DEFAULT 0;"
+         " ALTER TABLE rm_file ADD COLUMN IF NOT EXISTS records bigint;"
          " CREATE TABLE IF NOT EXISTS rm_key(file_id integer NOT NULL"
          " REFERENCES rm_file ON DELETE CASCADE, key_no integer NOT NULL,"
          " seg_no integer NOT NULL, \"offset\" integer NOT NULL,"

@@ -2,10 +2,11 @@
 // How a database drive's database is laid out, for the record manager's store and DosFs alike.
 //
 //   rm_file(file_id serial PRIMARY KEY, path text NOT NULL UNIQUE, record_length integer,
-//           format_version integer, created_ns bigint)
+//           format_version integer, created_ns bigint, changes bigint, records bigint)
 //     one row per data file; path: the locator's DOS path on the drive, folded to upper case
 //     (platform/DataLocator.h); created_ns: when the file was made or copied, its last-written
-//     time in listings;
+//     time in listings; changes: a stamp every committed write moves on; records: the record
+//     count kept with every write (NULL for a file made before it was kept: counted instead);
 //   rm_key(file_id, key_no, seg_no, "offset", length, type, nocase, dups), one row per key
 //     segment;
 //   rm_record_<file_id>(id bigserial PRIMARY KEY, data bytea, k0 bytea, k1 bytea, ...), the
@@ -36,6 +37,8 @@ enum LockKind { kOpenLock = 0, kWriteLock = 1, kReadLock = 2 };
 std::string RecordTable(std::int32_t fileId);  // "rm_record_<n>"
 std::string KeyColumn(int key);                // "k0", "k1", ...
 std::int64_t LockKey(std::int32_t fileId, LockKind kind);
+// The same key as an SQL expression over a column holding the file id.
+std::string LockKeySql(const std::string& fileIdColumn, LockKind kind);
 // The second half of a plain file's owner lock.
 std::int32_t PlainFileLockKey(const std::string& foldedPath);
 

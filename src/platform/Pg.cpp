@@ -123,6 +123,41 @@ Outcome Session::RunPrepared(const std::string& name, const Params& params, Resu
   return OutcomeOf(out.get());
 }
 
+Outcome Session::Pipeline(std::vector<Step>& steps) {
+  if (conn_ == nullptr) return Outcome::Unreachable;
+  if (PQenterPipelineMode(conn_) != 1) return Outcome::Failed;
+  bool sent = true;
+  for (Step& step : steps) {
+    const Params none;
+    const Params& p = step.params ? *step.params : none;
+    sent = step.name.empty() ? PQsendQueryParams(conn_, step.sql.c_str(), p.Count(), nullptr,
+                                                 p.Values(), p.Lengths(), p.Formats(), 1) == 1
+                             : PQsendQueryPrepared(conn_, step.name.c_str(), p.Count(), p.Values(),
+                                                   p.Lengths(), p.Formats(), 1) == 1;
+    if (!sent) break;
+  }
+  if (sent) sent = PQpipelineSync(conn_) == 1;
+  if (!sent) {  // the connection is broken: nothing more can be read from it
+    Close();
+    return Outcome::Unreachable;
+  }
+  Outcome outcome = Outcome::Ok;
+  for (Step& step : steps) {
+    step.result.reset(PQgetResult(conn_));
+    while (PGresult* more = PQgetResult(conn_)) PQclear(more);  // up to the end of its answer
+    if (outcome != Outcome::Ok) continue;
+    const ExecStatusType st = step.result ? PQresultStatus(step.result.get()) : PGRES_FATAL_ERROR;
+    if (st != PGRES_PIPELINE_ABORTED) outcome = OutcomeOf(step.result.get());
+  }
+  Result sync(PQgetResult(conn_));  // the end of the pipeline
+  if (!sync || PQresultStatus(sync.get()) != PGRES_PIPELINE_SYNC ||
+      PQexitPipelineMode(conn_) != 1) {
+    Close();
+    return Outcome::Unreachable;
+  }
+  return outcome;
+}
+
 bool Session::InTransaction() const {
   if (conn_ == nullptr) return false;
   const PGTransactionStatusType st = PQtransactionStatus(conn_);

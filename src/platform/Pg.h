@@ -84,6 +84,18 @@ class Session {
   Outcome Prepare(const std::string& name, const std::string& sql);
   Outcome RunPrepared(const std::string& name, const Params& params, Result& out);
 
+  // Statements sent together and answered together: one round trip. Outside a transaction
+  // they run as one transaction of their own, which ends with the last of them (committed, or
+  // rolled back when one failed); after a failure the rest are not run. The outcome of the
+  // first that failed; each step's result as the server gave it (none for those not run).
+  struct Step {
+    std::string name;  // a prepared statement's name, or empty for
+    std::string sql;   // a statement's text
+    const Params* params = nullptr;
+    Result result;
+  };
+  Outcome Pipeline(std::vector<Step>& steps);
+
   // The outcome of a result (none: the connection is gone).
   Outcome OutcomeOf(const PGresult* result) const;
   bool InTransaction() const;    // a transaction under way and not failed

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "recman/DataFileCopy.h"
+#include "recman/KeptReads.h"
 #include "recman/KeyCodec.h"
 #include "recman/Storage.h"
 
@@ -73,6 +74,9 @@ struct DataFile::Impl {
   // This thread's handles with a stretch under way, so that all can let go before it waits.
   static thread_local std::vector<Impl*> stretches;
 
+  // What the handle keeps of its reads (CacheReads); none while it keeps nothing.
+  std::optional<KeptReads> kept;
+
   ~Impl() { Reset(); }  // also takes the handle off the thread's list of stretches
 
   bool IsOpen() const { return table != nullptr; }
@@ -95,12 +99,24 @@ struct DataFile::Impl {
     if (RmStatus st = table->BeginRead(); !Ok(st)) return st;
     inStretch = true;
     stretches.push_back(this);
+    if (kept) kept->StretchBegun(*table);
     return RmStatus::Success;
+  }
+
+  void ForgetKept() {
+    if (kept) kept->Forget();
+  }
+
+  // The store's Find, answered from the kept reads within a stretch.
+  RmStatus Find(int key, Seek seek, std::string_view encodedKey, RecordId id, FoundRecord& out) {
+    if (kept && inStretch) return kept->Find(*table, key, seek, encodedKey, id, out);
+    return table->Find(key, seek, encodedKey, id, out);
   }
 
   void Reset() {
     EndStretch();
     holdReads = false;
+    kept.reset();
     highest.clear();
     // Closing before End drops the transaction.
     if (inTransaction && table) table->Rollback();
@@ -187,16 +203,16 @@ struct DataFile::Impl {
     if (!position.valid) return RmStatus::InvalidPositioning;
     std::string from = position.encodedKey;
     if (position.key != key) {
-      RmStatus st = table->Find(key, Seek::ById, {}, position.id, found);
+      RmStatus st = Find(key, Seek::ById, {}, position.id, found);
       if (!Ok(st)) return st == RmStatus::EndOfFile ? RmStatus::InvalidPositioning : st;
       from = found.key;
     }
     if (fileSpec.keys[static_cast<std::size_t>(key)].duplicates) {
-      RmStatus st = table->Find(key, forward ? Seek::NextDuplicate : Seek::PreviousDuplicate, from,
-                                position.id, found);
+      RmStatus st = Find(key, forward ? Seek::NextDuplicate : Seek::PreviousDuplicate, from,
+                         position.id, found);
       if (st != RmStatus::EndOfFile) return st;
     }
-    return table->Find(key, forward ? Seek::Greater : Seek::Less, from, 0, found);
+    return Find(key, forward ? Seek::Greater : Seek::Less, from, 0, found);
   }
 
   // A write on the current record is refused while another handle has it locked; holding the
@@ -297,11 +313,11 @@ RmStatus DataFile::Get(GetOp op, int keyNumber, std::string& key, std::string& r
       break;
     case GetOp::First:
     case GetOp::Last:
-      st = f.table->Find(keyNumber, op == GetOp::First ? Seek::First : Seek::Last, {}, 0, found);
+      st = f.Find(keyNumber, op == GetOp::First ? Seek::First : Seek::Last, {}, 0, found);
       break;
     default:
-      st = f.table->Find(keyNumber, KeyedSeek(op),
-                         keycodec::Encode(keySpec, keycodec::FromBuffer(keySpec, key)), 0, found);
+      st = f.Find(keyNumber, KeyedSeek(op),
+                  keycodec::Encode(keySpec, keycodec::FromBuffer(keySpec, key)), 0, found);
       if (op == GetOp::Equal && st == RmStatus::EndOfFile) st = RmStatus::KeyNotFound;
       break;
   }
@@ -348,7 +364,7 @@ RmStatus DataFile::GetDirect(RecordId id, int keyNumber, std::string& key, std::
   f.ReleaseLock();
   if (RmStatus st = f.ReadInStretch(); !Ok(st)) return st;
   FoundRecord found;
-  RmStatus st = f.table->Find(keyNumber, Seek::ById, {}, id, found);
+  RmStatus st = f.Find(keyNumber, Seek::ById, {}, id, found);
   if (st == RmStatus::EndOfFile) return RmStatus::InvalidRecordAddress;
   if (!Ok(st)) return st;
   return f.Deliver(keyNumber, found, lock, RmStatus::InvalidRecordAddress, key, record);
@@ -385,6 +401,7 @@ RmStatus DataFile::Insert(std::string& record) {
   if (f.mode == OpenMode::ReadOnly) return RmStatus::AccessDenied;
   if (RmStatus st = CheckRecordSize(record, f.fileSpec.recordLength); !Ok(st)) return st;
   f.EndStretch();
+  f.ForgetKept();
 
   std::string stored = record;
   std::vector<int> assign;  // AutoInc keys whose field is zero
@@ -445,6 +462,7 @@ RmStatus DataFile::Update(const std::string& record) {
   if (!f.hasCurrent) return RmStatus::InvalidPositioning;
   if (f.TransactionLost()) return RmStatus::TransactionError;
   f.EndStretch();
+  f.ForgetKept();
   f.ForgetHighest();
   std::vector<std::string> keys = f.EncodeKeys(record);
   RmStatus st = f.WriteCurrent([&](RecordId id) { return f.table->Update(id, record, keys); });
@@ -459,6 +477,7 @@ RmStatus DataFile::Delete() {
   if (!f.hasCurrent) return RmStatus::InvalidPositioning;
   if (f.TransactionLost()) return RmStatus::TransactionError;
   f.EndStretch();
+  f.ForgetKept();
   f.ForgetHighest();
   RmStatus st = f.WriteCurrent([&](RecordId id) { return f.table->Delete(id); });
   if (Ok(st)) f.hasCurrent = false;  // the place stays, for Get Next/Previous
@@ -476,6 +495,7 @@ RmStatus DataFile::BeginTransaction() {
   Impl& f = *impl_;
   if (f.inTransaction) return RmStatus::TransactionActive;
   f.EndStretch();
+  f.ForgetKept();
   // Taken for writing at once, so that a busy file shows here and not half way through.
   if (RmStatus st = f.table->Begin(); !Ok(st)) return st;
   f.inTransaction = true;
@@ -521,6 +541,14 @@ bool DataFile::ReadsHeld() const {
 
 void DataFile::EndReadStretch() {
   if (IsOpen()) impl_->EndStretch();
+}
+
+void DataFile::CacheReads(bool on) {
+  if (!IsOpen()) return;
+  if (!on)
+    impl_->kept.reset();
+  else if (!impl_->kept)
+    impl_->kept.emplace();
 }
 
 void DataFile::EndEveryReadStretch() {

@@ -42,6 +42,13 @@
 // another. A write, a transaction and Close end the stretch first, and so does a locking Get
 // that meets another handle's record lock (84), so that the holder can commit its change.
 // Handles are used by one thread at a time.
+//
+// Kept reads. A handle that reads the same records again and again (the master files of a run)
+// may keep what its Gets found (CacheReads). While reads are held, a Get without a record lock
+// that repeats an earlier one (the same operation, key and key value or position) is answered
+// from memory. Each stretch first asks the file whether another handle has committed a write
+// since the last one; if so, everything kept is forgotten, and so it is after the handle's own
+// writes, a transaction or Close. So the answers are always those the file gives.
 
 #include <cstddef>
 #include <cstdint>
@@ -194,6 +201,8 @@ class DataFile {
   // Ends the stretch of every handle of the calling thread: before the thread waits for a
   // lock, which the holder may only let go once it could commit.
   static void EndEveryReadStretch();
+  // Kept reads (above); off forgets what was kept.
+  void CacheReads(bool on);
 
   // The current record's id; 0 when there is none.
   RecordId CurrentRecord() const;

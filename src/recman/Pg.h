@@ -36,6 +36,9 @@ class Connection {
   RmStatus StatusOf(const PGresult* result) const { return ToStatus(session_.OutcomeOf(result)); }
   bool InTransaction() const { return session_.InTransaction(); }
   bool TransactionIdle() const { return session_.TransactionIdle(); }
+  // Statements sent together and answered together: one round trip (pg::Session::Pipeline).
+  using Step = Session::Step;
+  RmStatus Pipeline(std::vector<Step>& steps) { return ToStatus(session_.Pipeline(steps)); }
 
  private:
   Session session_;

@@ -1,6 +1,7 @@
 #include "recman/PgStorage.h"
 
 #include <cstring>
+#include <utility>
 
 #include "platform/DatabaseCatalogue.h"
 #include "recman/KeyCodec.h"
@@ -15,6 +16,20 @@ using dbcatalogue::kOpenLock;
 using dbcatalogue::kReadLock;
 using dbcatalogue::kWriteLock;
 constexpr int kLockTimeoutMs = 250;  // as long as SQLite waits for another commit
+// Prepared statements every handle uses.
+struct Statement {
+  const char* name;
+  const char* sql;
+};
+constexpr Statement kStamp{"stamp", "SELECT changes FROM rm_file WHERE file_id = $1::int4"};
+// Moves a file's change stamp and record count on, within the transaction that wrote it.
+constexpr Statement kBumpStamp{
+    "bump",
+    "UPDATE rm_file SET changes = changes + 1, records = records + $2::int8"
+    " WHERE file_id = $1::int4"};
+constexpr Statement kLock{"xlock", "SELECT pg_advisory_xact_lock($1::int8)"};
+constexpr Statement kTwoLocks{
+    "xlock2", "SELECT pg_advisory_xact_lock($1::int8), pg_advisory_xact_lock($2::int8)"};
 
 constexpr bool Ok(RmStatus s) {
   return s == RmStatus::Success;
@@ -27,7 +42,7 @@ std::string PgStorage::TableName(std::int32_t fileId) {
 }
 
 std::string PgStorage::LockKey(int kind) const {
-  return std::to_string(dbcatalogue::LockKey(fileId_, static_cast<dbcatalogue::LockKind>(kind)));
+  return std::to_string(LockNumber(kind));
 }
 
 RmStatus PgStorage::Create(const DatabaseLocator& locator, const FileSpec& fileSpec) {
@@ -45,7 +60,8 @@ RmStatus PgStorage::Create(const DatabaseLocator& locator, const FileSpec& fileS
   if (!Ok(st)) return fail(st);
   pg::Result r;
   st = conn.Run(
-      "INSERT INTO rm_file(path, record_length, format_version) VALUES($1, $2::int4, $3::int4)"
+      "INSERT INTO rm_file(path, record_length, format_version, records)"
+      " VALUES($1, $2::int4, $3::int4, 0)"
       " ON CONFLICT (path) DO NOTHING RETURNING file_id",
       pg::Params().Text(locator.path).Int4(fileSpec.recordLength).Int4(kFormatVersion), r);
   if (!Ok(st)) return fail(st);
@@ -80,49 +96,53 @@ RmStatus PgStorage::Open(const DatabaseLocator& locator, bool exclusive,
   auto s = std::make_unique<PgStorage>();
   pg::Connection& conn = s->conn_;
   if (RmStatus st = conn.Open(locator.uri, kLockTimeoutMs); !Ok(st)) return st;
-  pg::Result r;
-  RmStatus st =
-      conn.Run("SELECT file_id, record_length, format_version FROM rm_file WHERE path = $1",
-               pg::Params().Text(locator.path), r);
-  if (!Ok(st)) return pg::IsUndefinedTable(r.get()) ? RmStatus::FileNotFound : st;
-  if (PQntuples(r.get()) == 0) return RmStatus::FileNotFound;
-  s->fileId_ = pg::Int4(r.get(), 0, 0);
-  const std::int32_t length = pg::Int4(r.get(), 0, 1);
-  if (pg::Int4(r.get(), 0, 2) != kFormatVersion) return RmStatus::NotADataFile;
+  // The file's row, its keys and its open lock in one round trip; a file that is refused
+  // afterwards lets the lock go with its connection.
+  pg::Params path;
+  path.Text(locator.path);
+  std::vector<pg::Connection::Step> steps(3);
+  steps[0].sql = "SELECT file_id, record_length, format_version FROM rm_file WHERE path = $1";
+  steps[1].sql =
+      "SELECT key_no, \"offset\", length, type, nocase, dups FROM rm_key JOIN rm_file"
+      " USING (file_id) WHERE path = $1 ORDER BY key_no, seg_no";
+  steps[2].sql = std::string("SELECT ") +
+                 (exclusive ? "pg_try_advisory_lock(" : "pg_try_advisory_lock_shared(") +
+                 dbcatalogue::LockKeySql("file_id", kOpenLock) + ") FROM rm_file WHERE path = $1";
+  for (pg::Connection::Step& step : steps) step.params = &path;
+  RmStatus st = conn.Pipeline(steps);
+  if (!Ok(st)) return pg::IsUndefinedTable(steps[0].result.get()) ? RmStatus::FileNotFound : st;
+  const PGresult* file = steps[0].result.get();
+  if (PQntuples(file) == 0) return RmStatus::FileNotFound;
+  s->fileId_ = pg::Int4(file, 0, 0);
+  const std::int32_t length = pg::Int4(file, 0, 1);
+  if (pg::Int4(file, 0, 2) != kFormatVersion) return RmStatus::NotADataFile;
   s->fileSpec_.recordLength =
       length > 0 && length <= 0xFFFF ? static_cast<std::uint16_t>(length) : 0;
 
-  st = conn.Run(
-      "SELECT key_no, \"offset\", length, type, nocase, dups FROM rm_key WHERE file_id = $1::int4"
-      " ORDER BY key_no, seg_no",
-      pg::Params().Int4(s->fileId_), r);
-  if (!Ok(st)) return st;
-  for (int row = 0; row < PQntuples(r.get()); ++row) {
-    const auto k = static_cast<std::size_t>(pg::Int4(r.get(), row, 0));
+  const PGresult* r = steps[1].result.get();
+  for (int row = 0; row < PQntuples(r); ++row) {
+    const auto k = static_cast<std::size_t>(pg::Int4(r, row, 0));
     if (k == s->fileSpec_.keys.size())
       s->fileSpec_.keys.emplace_back();
     else if (k + 1 != s->fileSpec_.keys.size())  // key numbers out of order or with a gap
       return RmStatus::IoError;
     KeySegment seg;
-    seg.offset = static_cast<std::uint16_t>(pg::Int4(r.get(), row, 1));
-    seg.length = static_cast<std::uint16_t>(pg::Int4(r.get(), row, 2));
-    seg.type = static_cast<KeyType>(pg::Int4(r.get(), row, 3));
-    seg.caseInsensitive = pg::Bool(r.get(), row, 4);
-    s->fileSpec_.keys.back().duplicates = pg::Bool(r.get(), row, 5);
+    seg.offset = static_cast<std::uint16_t>(pg::Int4(r, row, 1));
+    seg.length = static_cast<std::uint16_t>(pg::Int4(r, row, 2));
+    seg.type = static_cast<KeyType>(pg::Int4(r, row, 3));
+    seg.caseInsensitive = pg::Bool(r, row, 4);
+    s->fileSpec_.keys.back().duplicates = pg::Bool(r, row, 5);
     s->fileSpec_.keys.back().segments.push_back(seg);
   }
   if (!Ok(keycodec::Validate(s->fileSpec_))) return RmStatus::IoError;
   s->table_ = TableName(s->fileId_);
 
   const std::string openKey = s->LockKey(kOpenLock);
-  st = conn.Run(std::string("SELECT ") +
-                    (exclusive ? "pg_try_advisory_lock(" : "pg_try_advisory_lock_shared(") +
-                    openKey + ")",
-                pg::Params(), r);
-  if (!Ok(st)) return st;
-  if (!pg::Bool(r.get(), 0, 0)) {
+  if (PQntuples(steps[2].result.get()) != 1) return RmStatus::FileNotFound;  // gone meanwhile
+  if (!pg::Bool(steps[2].result.get(), 0, 0)) {
     if (!exclusive) return RmStatus::FileLocked;
     // Only an exclusive holder has the lock exclusively; plain holders share it.
+    pg::Result r;
     st = conn.Run(
         "SELECT count(*) FROM pg_locks WHERE locktype = 'advisory' AND objsubid = 1"
         " AND classid = 0 AND objid = " +
@@ -145,40 +165,46 @@ PgStorage::~PgStorage() {
   static_cast<void>(conn_.Exec("SELECT pg_advisory_unlock_all()"));
 }
 
+std::string PgStorage::Select(int key, const std::string& where, bool down,
+                              const std::string& limit) const {
+  const std::string k = KeyColumn(key);
+  // A key without duplicates is unique: its index alone gives the order.
+  std::string order = k + (down ? " DESC" : "");
+  if (fileSpec_.keys[static_cast<std::size_t>(key)].duplicates)
+    order += down ? ", id DESC" : ", id";
+  return "SELECT id, data, " + k + " FROM " + table_ + (where.empty() ? "" : " WHERE " + where) +
+         " ORDER BY " + order + " LIMIT " + limit;
+}
+
 std::string PgStorage::SeekSql(int key, Seek seek) const {
   const std::string k = KeyColumn(key);
-  const bool dups = fileSpec_.keys[static_cast<std::size_t>(key)].duplicates;
-  const std::string select = "SELECT id, data, " + k + " FROM " + table_ + " ";
-  // A key without duplicates is unique: its index alone gives the order.
-  const std::string up = dups ? " ORDER BY " + k + ", id" : " ORDER BY " + k;
-  const std::string down = dups ? " ORDER BY " + k + " DESC, id DESC" : " ORDER BY " + k + " DESC";
   switch (seek) {
     case Seek::Equal:
-      return select + "WHERE " + k + " = $1" + up + " LIMIT 1";
+      return Select(key, k + " = $1", false, "1");
     case Seek::GreaterOrEqual:
-      return select + "WHERE " + k + " >= $1" + up + " LIMIT 1";
+      return Select(key, k + " >= $1", false, "1");
     case Seek::Greater:
-      return select + "WHERE " + k + " > $1" + up + " LIMIT 1";
+      return Select(key, k + " > $1", false, "1");
     case Seek::LessOrEqual:
-      return select + "WHERE " + k + " <= $1" + down + " LIMIT 1";
+      return Select(key, k + " <= $1", true, "1");
     case Seek::Less:
-      return select + "WHERE " + k + " < $1" + down + " LIMIT 1";
+      return Select(key, k + " < $1", true, "1");
     case Seek::First:
-      return select + up + " LIMIT 1";
+      return Select(key, "", false, "1");
     case Seek::Last:
-      return select + down + " LIMIT 1";
+      return Select(key, "", true, "1");
     case Seek::NextDuplicate:
-      return select + "WHERE " + k + " = $1 AND id > $2" + up + " LIMIT 1";
+      return Select(key, k + " = $1 AND id > $2", false, "1");
     case Seek::PreviousDuplicate:
-      return select + "WHERE " + k + " = $1 AND id < $2" + down + " LIMIT 1";
+      return Select(key, k + " = $1 AND id < $2", true, "1");
     case Seek::ById:
-      return select + "WHERE id = $1";
+      return "SELECT id, data, " + k + " FROM " + table_ + " WHERE id = $1";
     case Seek::ScanFirst:
-      return select + up + " LIMIT $1";
+      return Select(key, "", false, "$1");
     case Seek::ScanDuplicates:
-      return select + "WHERE " + k + " = $1 AND id > $2" + up + " LIMIT $3";
+      return Select(key, k + " = $1 AND id > $2", false, "$3");
     case Seek::ScanGreater:
-      return select + "WHERE " + k + " > $1" + up + " LIMIT $2";
+      return Select(key, k + " > $1", false, "$2");
     case Seek::kCount:
       break;
   }
@@ -186,20 +212,37 @@ std::string PgStorage::SeekSql(int key, Seek seek) const {
 }
 
 template <typename MakeSql>
-RmStatus PgStorage::Run(const std::string& name, MakeSql makeSql, const pg::Params& params,
-                        pg::Result& out) {
+RmStatus PgStorage::Prepare(const std::string& name, MakeSql makeSql) {
   bool& prepared = prepared_[name];
   if (!prepared) {
     if (RmStatus st = conn_.Prepare(name, makeSql()); !Ok(st)) return st;
     prepared = true;
   }
+  return RmStatus::Success;
+}
+
+RmStatus PgStorage::Prepare(const char* name, const char* sql) {
+  return Prepare(std::string(name), [&] { return std::string(sql); });
+}
+
+std::int64_t PgStorage::LockNumber(int kind) const {
+  return dbcatalogue::LockKey(fileId_, static_cast<dbcatalogue::LockKind>(kind));
+}
+
+template <typename MakeSql>
+RmStatus PgStorage::Run(const std::string& name, MakeSql makeSql, const pg::Params& params,
+                        pg::Result& out) {
+  if (RmStatus st = Prepare(name, makeSql); !Ok(st)) return st;
   return conn_.RunPrepared(name, params, out);
+}
+
+std::string PgStorage::SeekName(int key, Seek seek) {
+  return "s" + std::to_string(key) + "_" + std::to_string(static_cast<int>(seek));
 }
 
 RmStatus PgStorage::RunSeek(int key, Seek seek, const pg::Params& params, pg::Result& out) {
   return Run(
-      "s" + std::to_string(key) + "_" + std::to_string(static_cast<int>(seek)),
-      [&] { return SeekSql(key, seek); }, params, out);
+      SeekName(key, seek), [&] { return SeekSql(key, seek); }, params, out);
 }
 
 RmStatus PgStorage::Row(const PGresult* r, int row, FoundRecord& out) const {
@@ -237,6 +280,11 @@ RmStatus PgStorage::Find(int key, Seek seek, std::string_view encodedKey, std::i
 
 RmStatus PgStorage::Highest(int key, std::string& encoded) {
   encoded.clear();
+  const auto k = static_cast<std::size_t>(key);
+  if (k < highestAtBegin_.size() && highestAtBegin_[k] && conn_.InTransaction()) {
+    encoded = *highestAtBegin_[k];
+    return RmStatus::Success;
+  }
   pg::Result r;
   if (RmStatus st = RunSeek(key, Seek::kCount, pg::Params(), r); !Ok(st)) return st;
   if (PQntuples(r.get()) == 1) encoded.assign(pg::Bytes(r.get(), 0, 0));
@@ -244,8 +292,10 @@ RmStatus PgStorage::Highest(int key, std::string& encoded) {
 }
 
 RmStatus PgStorage::Scan(int key, const FoundRecord* after, std::size_t most,
-                         std::vector<std::string>& records, std::size_t& count, FoundRecord& last) {
+                         std::vector<std::string>& records, std::size_t& count, FoundRecord& last,
+                         std::vector<std::int64_t>* ids) {
   count = 0;
+  if (ids) ids->clear();
   const auto run = [&](Seek seek, const pg::Params& params) {
     pg::Result r;
     if (RmStatus st = RunSeek(key, seek, params, r); !Ok(st)) return st;
@@ -257,6 +307,7 @@ RmStatus PgStorage::Scan(int key, const FoundRecord* after, std::size_t most,
       records[count++].assign(data);
       last.id = pg::Int8(res, row, 0);
       last.key.assign(pg::Bytes(res, row, 2));
+      if (ids) ids->push_back(last.id);
     }
     return RmStatus::Success;
   };
@@ -275,10 +326,18 @@ RmStatus PgStorage::Scan(int key, const FoundRecord* after, std::size_t most,
 
 RmStatus PgStorage::Count(std::uint64_t& count) {
   pg::Result r;
+  // The catalogue's count, and this transaction's own inserts and deletes; a file of a
+  // catalogue from before the count was kept is counted.
   RmStatus st = Run(
-      "count", [&] { return "SELECT count(*) FROM " + table_; }, pg::Params(), r);
+      "count",
+      [&] {
+        return "SELECT coalesce((SELECT records FROM rm_file WHERE file_id = " +
+               std::to_string(fileId_) + "), (SELECT count(*) FROM " + table_ + "))";
+      },
+      pg::Params(), r);
   if (!Ok(st)) return st;
-  count = static_cast<std::uint64_t>(pg::Int8(r.get(), 0, 0));
+  const std::int64_t own = conn_.InTransaction() ? records_ : 0;
+  count = static_cast<std::uint64_t>(pg::Int8(r.get(), 0, 0) + own);
   return RmStatus::Success;
 }
 
@@ -316,23 +375,63 @@ RmStatus PgStorage::PlaceOf(int key, std::string_view encodedKey, std::int64_t i
   return RmStatus::Success;
 }
 
-template <typename Write>
-RmStatus PgStorage::Writing(bool mayBeRefused, Write write) {
+template <typename MakeSql, typename Outcome>
+RmStatus PgStorage::Writing(bool mayBeRefused, int records, const std::string& name,
+                            MakeSql makeSql, const pg::Params& params, Outcome outcome) {
+  using Step = pg::Connection::Step;
   if (conn_.InTransaction()) {
-    if (!mayBeRefused) return write();
+    if (RmStatus st = Prepare(name, makeSql); !Ok(st)) return st;
+    wrote_ = true;
+    highestAtBegin_.clear();
+    if (!mayBeRefused) {
+      pg::Result r;
+      RmStatus st = conn_.RunPrepared(name, params, r);
+      if (Ok(st)) st = outcome(r.get());
+      if (Ok(st)) records_ += records;
+      return st;
+    }
     // A failed statement would otherwise end the whole transaction.
-    if (RmStatus st = conn_.Exec("SAVEPOINT rm_write"); !Ok(st)) return st;
-    const RmStatus st = write();
-    static_cast<void>(
-        conn_.Exec(Ok(st) ? "RELEASE SAVEPOINT rm_write" : "ROLLBACK TO SAVEPOINT rm_write"));
-    return st;
+    std::vector<Step> steps(3);
+    steps[0].sql = "SAVEPOINT rm_write";
+    steps[1].name = name;
+    steps[1].params = &params;
+    steps[2].sql = "RELEASE SAVEPOINT rm_write";
+    const RmStatus st = conn_.Pipeline(steps);
+    if (!Ok(st)) {
+      if (conn_.IsOpen()) static_cast<void>(conn_.Exec("ROLLBACK TO SAVEPOINT rm_write"));
+      return st;
+    }
+    return outcome(steps[1].result.get());
   }
-  RmStatus st = conn_.Exec("BEGIN; SELECT pg_advisory_xact_lock(" + LockKey(kWriteLock) +
-                           "), pg_advisory_xact_lock(" + LockKey(kReadLock) + ")");
-  if (Ok(st)) st = write();
-  if (Ok(st)) st = conn_.Exec("COMMIT");
-  if (!Ok(st)) static_cast<void>(conn_.Exec("ROLLBACK"));
-  return st;
+  // A transaction of its own, in one round trip: the write and read locks, the write, the
+  // change stamp and the record count, committed together or not at all. A write that adds or
+  // removes records counts the rows it returns.
+  const std::string counted = name + "_counted";
+  RmStatus st = records == 0 ? Prepare(name, makeSql) : Prepare(counted, [&] {
+    return "WITH w AS (" + makeSql() +
+           "), c AS (UPDATE rm_file SET changes = changes + 1, records = records + (" +
+           std::to_string(records) +
+           ") * (SELECT count(*) FROM w) WHERE file_id = " + std::to_string(fileId_) +
+           ") SELECT * FROM w";
+  });
+  if (Ok(st) && records == 0) st = Prepare(kBumpStamp.name, kBumpStamp.sql);
+  if (Ok(st)) st = Prepare(kTwoLocks.name, kTwoLocks.sql);
+  if (!Ok(st)) return st;
+  pg::Params locks;
+  locks.Int8(LockNumber(kWriteLock)).Int8(LockNumber(kReadLock));
+  pg::Params bump;
+  bump.Int4(fileId_).Int8(0);
+  std::vector<Step> steps(records == 0 ? 3 : 2);
+  steps[0].name = kTwoLocks.name;
+  steps[0].params = &locks;
+  steps[1].name = records == 0 ? name : counted;
+  steps[1].params = &params;
+  if (records == 0) {
+    steps[2].name = kBumpStamp.name;
+    steps[2].params = &bump;
+  }
+  st = conn_.Pipeline(steps);
+  return Ok(st) ? outcome(steps[1].result.get()) : st;
 }
 
 RmStatus PgStorage::Insert(std::string_view record, const std::vector<std::string>& keys,
@@ -340,28 +439,35 @@ RmStatus PgStorage::Insert(std::string_view record, const std::vector<std::strin
   pg::Params params;
   params.Bytes(record);
   for (const std::string& key : keys) params.Bytes(key);
-  return Writing(false, [&] {
-    pg::Result r;
-    // A duplicate is a refusal, not a failure that would end a transaction under way.
-    RmStatus st = Run(
-        "insert",
-        [&] {
-          std::string columns = "data";
-          std::string values = "$1";
-          for (std::size_t k = 0; k < fileSpec_.keys.size(); ++k) {
-            columns += ", " + KeyColumn(static_cast<int>(k));
-            values += ", $" + std::to_string(k + 2);
-          }
-          return "INSERT INTO " + table_ + "(" + columns + ") VALUES(" + values +
-                 ") ON CONFLICT DO NOTHING RETURNING id";
-        },
-        params, r);
-    if (!Ok(st)) return st;
-    if (PQntuples(r.get()) == 0) return RmStatus::DuplicateKey;
-    id = pg::Int8(r.get(), 0, 0);
-    return RmStatus::Success;
-  });
+  // A duplicate is a refusal, not a failure that would end a transaction under way.
+  return Writing(
+      false, 1, "insert",
+      [&] {
+        std::string columns = "data";
+        std::string values = "$1";
+        for (std::size_t k = 0; k < fileSpec_.keys.size(); ++k) {
+          columns += ", " + KeyColumn(static_cast<int>(k));
+          values += ", $" + std::to_string(k + 2);
+        }
+        return "INSERT INTO " + table_ + "(" + columns + ") VALUES(" + values +
+               ") ON CONFLICT DO NOTHING RETURNING id";
+      },
+      params,
+      [&](const PGresult* r) {
+        if (PQntuples(r) == 0) return RmStatus::DuplicateKey;
+        id = pg::Int8(r, 0, 0);
+        return RmStatus::Success;
+      });
 }
+
+namespace {
+
+RmStatus RowsTouched(const PGresult* r) {
+  return std::strcmp(PQcmdTuples(const_cast<PGresult*>(r)), "0") == 0 ? RmStatus::RecordConflict
+                                                                      : RmStatus::Success;
+}
+
+}  // namespace
 
 RmStatus PgStorage::Update(std::int64_t id, std::string_view record,
                            const std::vector<std::string>& keys) {
@@ -369,59 +475,141 @@ RmStatus PgStorage::Update(std::int64_t id, std::string_view record,
   params.Bytes(record);
   for (const std::string& key : keys) params.Bytes(key);
   params.Int8(id);
-  return Writing(true, [&] {
-    pg::Result r;
-    RmStatus st = Run(
-        "update",
-        [&] {
-          std::string sets = "data = $1";
-          for (std::size_t k = 0; k < fileSpec_.keys.size(); ++k)
-            sets += ", " + KeyColumn(static_cast<int>(k)) + " = $" + std::to_string(k + 2);
-          return "UPDATE " + table_ + " SET " + sets + " WHERE id = $" +
-                 std::to_string(fileSpec_.keys.size() + 2);
-        },
-        params, r);
-    if (!Ok(st)) return st;
-    return std::strcmp(PQcmdTuples(r.get()), "0") == 0 ? RmStatus::RecordConflict
-                                                       : RmStatus::Success;
-  });
+  return Writing(
+      true, 0, "update",
+      [&] {
+        std::string sets = "data = $1";
+        for (std::size_t k = 0; k < fileSpec_.keys.size(); ++k)
+          sets += ", " + KeyColumn(static_cast<int>(k)) + " = $" + std::to_string(k + 2);
+        return "UPDATE " + table_ + " SET " + sets + " WHERE id = $" +
+               std::to_string(fileSpec_.keys.size() + 2);
+      },
+      params, RowsTouched);
 }
 
 RmStatus PgStorage::Delete(std::int64_t id) {
-  return Writing(false, [&] {
-    pg::Result r;
-    RmStatus st = Run(
-        "delete", [&] { return "DELETE FROM " + table_ + " WHERE id = $1"; }, pg::Params().Int8(id),
-        r);
-    if (!Ok(st)) return st;
-    return std::strcmp(PQcmdTuples(r.get()), "0") == 0 ? RmStatus::RecordConflict
-                                                       : RmStatus::Success;
-  });
+  return Writing(
+      false, -1, "delete", [&] { return "DELETE FROM " + table_ + " WHERE id = $1 RETURNING id"; },
+      pg::Params().Int8(id),
+      [](const PGresult* r) {
+        return PQntuples(r) == 0 ? RmStatus::RecordConflict : RmStatus::Success;
+      });
 }
 
 RmStatus PgStorage::Begin() {
-  RmStatus st = conn_.Exec("BEGIN; SELECT pg_advisory_xact_lock(" + LockKey(kWriteLock) + ")");
-  if (!Ok(st)) static_cast<void>(conn_.Exec("ROLLBACK"));
-  return st;
+  wrote_ = false;
+  records_ = 0;
+  highestAtBegin_.clear();
+  // The highest value of each auto-increment key comes along: an insert of the transaction
+  // asks for it next, and nobody else can insert meanwhile.
+  using Step = pg::Connection::Step;
+  if (RmStatus st = Prepare(kLock.name, kLock.sql); !Ok(st)) return st;
+  pg::Params lock;
+  lock.Int8(LockNumber(kWriteLock));
+  std::vector<Step> steps(2);
+  steps[0].sql = "BEGIN";
+  steps[1].name = kLock.name;
+  steps[1].params = &lock;
+  std::vector<int> autoInc;
+  for (std::size_t k = 0; k < fileSpec_.keys.size(); ++k) {
+    if (keycodec::AutoIncSegment(fileSpec_.keys[k]) == nullptr) continue;
+    const int key = static_cast<int>(k);
+    if (RmStatus st =
+            Prepare(SeekName(key, Seek::kCount), [&] { return SeekSql(key, Seek::kCount); });
+        !Ok(st))
+      return st;
+    steps.emplace_back().name = SeekName(key, Seek::kCount);
+    autoInc.push_back(key);
+  }
+  const RmStatus st = conn_.Pipeline(steps);
+  if (!Ok(st)) {
+    if (conn_.IsOpen()) static_cast<void>(conn_.Exec("ROLLBACK"));
+    return st;
+  }
+  highestAtBegin_.resize(fileSpec_.keys.size());
+  for (std::size_t i = 0; i < autoInc.size(); ++i) {
+    const PGresult* r = steps[2 + i].result.get();
+    highestAtBegin_[static_cast<std::size_t>(autoInc[i])] =
+        PQntuples(r) == 1 ? std::string(pg::Bytes(r, 0, 0)) : std::string();
+  }
+  return RmStatus::Success;
 }
 
 RmStatus PgStorage::Commit() {
+  highestAtBegin_.clear();
   if (!conn_.InTransaction()) return RmStatus::TransactionError;  // dropped by a failure
   // No commit while a stretch of held reads is under way elsewhere. One round trip: a lock not
-  // had stops the statements there, and the caller rolls back.
-  return conn_.Exec("SELECT pg_advisory_xact_lock(" + LockKey(kReadLock) + "); COMMIT");
+  // had stops the statements there, and the caller rolls back. A transaction that wrote moves
+  // the file's change stamp on.
+  const bool wrote = std::exchange(wrote_, false);
+  const std::int64_t records = std::exchange(records_, 0);
+  RmStatus st = Prepare(kLock.name, kLock.sql);
+  if (Ok(st)) st = Prepare(kBumpStamp.name, kBumpStamp.sql);
+  if (!Ok(st)) return st;
+  pg::Params lock;
+  lock.Int8(LockNumber(kReadLock));
+  pg::Params bump;
+  bump.Int4(fileId_).Int8(records);
+  std::vector<pg::Connection::Step> steps(1);
+  steps[0].name = kLock.name;
+  steps[0].params = &lock;
+  if (wrote) {
+    steps.emplace_back().name = kBumpStamp.name;
+    steps.back().params = &bump;
+  }
+  steps.emplace_back().sql = "COMMIT";
+  return conn_.Pipeline(steps);
 }
 
 void PgStorage::Rollback() {
+  wrote_ = false;
+  records_ = 0;
+  highestAtBegin_.clear();
   if (!conn_.TransactionIdle()) static_cast<void>(conn_.Exec("ROLLBACK"));
 }
 
 RmStatus PgStorage::BeginRead() {
-  return conn_.Exec("SELECT pg_advisory_lock_shared(" + LockKey(kReadLock) + ")");
+  stampAtRead_.reset();
+  // The file's change stamp comes along, read once the lock is had.
+  RmStatus st =
+      Prepare("readlock", [] { return std::string("SELECT pg_advisory_lock_shared($1::int8)"); });
+  if (Ok(st)) st = Prepare(kStamp.name, kStamp.sql);
+  if (!Ok(st)) return st;
+  pg::Params lock;
+  lock.Int8(LockNumber(kReadLock));
+  pg::Params file;
+  file.Int4(fileId_);
+  std::vector<pg::Connection::Step> steps(2);
+  steps[0].name = "readlock";
+  steps[0].params = &lock;
+  steps[1].name = kStamp.name;
+  steps[1].params = &file;
+  st = conn_.Pipeline(steps);
+  if (Ok(st) && PQntuples(steps[1].result.get()) == 1)
+    stampAtRead_ = static_cast<std::uint64_t>(pg::Int8(steps[1].result.get(), 0, 0));
+  return st;
 }
 
 void PgStorage::EndRead() {
-  static_cast<void>(conn_.Exec("SELECT pg_advisory_unlock_shared(" + LockKey(kReadLock) + ")"));
+  stampAtRead_.reset();
+  pg::Result r;
+  static_cast<void>(Run(
+      "readunlock", [] { return std::string("SELECT pg_advisory_unlock_shared($1::int8)"); },
+      pg::Params().Int8(LockNumber(kReadLock)), r));
+}
+
+RmStatus PgStorage::ChangeStamp(std::uint64_t& stamp) {
+  if (stampAtRead_) {
+    stamp = *stampAtRead_;
+    return RmStatus::Success;
+  }
+  pg::Result r;
+  const RmStatus st = Run(
+      kStamp.name, [] { return std::string(kStamp.sql); }, pg::Params().Int4(fileId_), r);
+  if (!Ok(st)) return st;
+  if (PQntuples(r.get()) != 1) return RmStatus::IoError;
+  stamp = static_cast<std::uint64_t>(pg::Int8(r.get(), 0, 0));
+  return RmStatus::Success;
 }
 
 // Record ids beyond 2^31 share their lock with the id 2^32 below: a rare false 84, never a

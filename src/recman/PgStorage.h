@@ -5,9 +5,12 @@
 //
 // Catalogue, made by the first Create in a database:
 //   rm_file(file_id serial PRIMARY KEY, path text NOT NULL UNIQUE, record_length integer,
-//           format_version integer)
+//           format_version integer, changes bigint)
 //     path: the locator's DOS path on the drive, folded to upper case ("\MFW\DATA\YCASE.LF"),
-//     so a file is found whatever the case it is named in;
+//     so a file is found whatever the case it is named in; changes: the file's change stamp,
+//     moved on by every transaction that writes the file, within it; records: its record
+//     count, kept by every write within its transaction, so that counting costs nothing
+//     (NULL for a file made before the count was kept: its records are counted);
 //   rm_key(file_id, key_no, seg_no, "offset", length, type, nocase, dups), one row per key
 //     segment as KeySpec.h has it.
 // Records of file n: rm_record_<n>(id bigserial PRIMARY KEY, data bytea, k0 bytea, k1 bytea,
@@ -25,6 +28,7 @@
 // A wait for a lock lasts lock_timeout (a quarter of a second) and then gives 85.
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -57,7 +61,8 @@ class PgStorage final : public Storage {
                 FoundRecord& out) override;
   RmStatus Highest(int key, std::string& encoded) override;
   RmStatus Scan(int key, const FoundRecord* after, std::size_t most,
-                std::vector<std::string>& records, std::size_t& count, FoundRecord& last) override;
+                std::vector<std::string>& records, std::size_t& count, FoundRecord& last,
+                std::vector<std::int64_t>* ids = nullptr) override;
   RmStatus Count(std::uint64_t& count) override;
   RmStatus AtPlace(int key, std::uint64_t place, bool fromLast, FoundRecord& out) override;
   RmStatus PlaceOf(int key, std::string_view encodedKey, std::int64_t id,
@@ -73,6 +78,7 @@ class PgStorage final : public Storage {
   bool InTransaction() const override { return conn_.InTransaction(); }
   RmStatus BeginRead() override;
   void EndRead() override;
+  RmStatus ChangeStamp(std::uint64_t& stamp) override;
   RmStatus LockRecord(std::int64_t id) override;
   void UnlockRecord(std::int64_t id) override;
   RmStatus TestRecord(std::int64_t id) override;
@@ -81,22 +87,41 @@ class PgStorage final : public Storage {
   std::string SeekSql(int key, Seek seek) const;
 
  private:
+  // The records of a key in its order (down: backwards), with a condition and a limit:
+  // "SELECT id, data, k FROM ... WHERE where ORDER BY ... LIMIT limit".
+  std::string Select(int key, const std::string& where, bool down, const std::string& limit) const;
+  static std::string SeekName(int key, Seek seek);
+  // Prepares a statement once per connection.
+  template <typename MakeSql>
+  RmStatus Prepare(const std::string& name, MakeSql makeSql);
+  RmStatus Prepare(const char* name, const char* sql);
   // Runs a prepared statement, preparing it first when this connection has not yet.
   template <typename MakeSql>
   RmStatus Run(const std::string& name, MakeSql makeSql, const pg::Params& params, pg::Result& out);
   RmStatus RunSeek(int key, Seek seek, const pg::Params& params, pg::Result& out);
   RmStatus Row(const PGresult* r, int row, FoundRecord& out) const;
-  // A write: inside the handle's transaction as it stands (under a savepoint when it may be
-  // refused), outside one in a transaction of its own under the write and read locks.
-  template <typename Write>
-  RmStatus Writing(bool mayBeRefused, Write write);
-  std::string LockKey(int kind) const;  // the bigint of one of the file's locks
+  // A write by a prepared statement, whose result outcome turns into a status: inside the
+  // handle's transaction as it stands (under a savepoint when it may be refused), outside one
+  // in a transaction of its own under the write and read locks. One round trip either way.
+  // records: how the file's record count moves when the write succeeds (+1, -1 or 0).
+  template <typename MakeSql, typename Outcome>
+  RmStatus Writing(bool mayBeRefused, int records, const std::string& name, MakeSql makeSql,
+                   const pg::Params& params, Outcome outcome);
+  std::int64_t LockNumber(int kind) const;  // the bigint of one of the file's locks
+  std::string LockKey(int kind) const;      // the same, as SQL text
 
   pg::Connection conn_;
   std::int32_t fileId_ = 0;
   FileSpec fileSpec_;
   std::string table_;
   std::unordered_map<std::string, bool> prepared_;
+  bool wrote_ = false;        // the transaction under way has written
+  std::int64_t records_ = 0;  // records it added, less those it removed
+  // The highest value of each auto-increment key as the transaction found it at its start,
+  // until it writes; nullopt for the other keys.
+  std::vector<std::optional<std::string>> highestAtBegin_;
+  // The change stamp as the stretch of held reads under way found it at its start.
+  std::optional<std::uint64_t> stampAtRead_;
 };
 
 }  // namespace upfold

@@ -101,9 +101,10 @@ RmStatus RecordTable::Highest(int key, std::string& encoded) {
 }
 
 RmStatus RecordTable::Scan(int key, const FoundRecord* after, std::size_t most,
-                           std::vector<std::string>& records, std::size_t& count,
-                           FoundRecord& last) {
+                           std::vector<std::string>& records, std::size_t& count, FoundRecord& last,
+                           std::vector<std::int64_t>* ids) {
   count = 0;
+  if (ids) ids->clear();
   // Runs one statement on from where the last left off, until it ends or `most` are read.
   const auto run = [&](Seek seek) {
     sqlite::Stmt* stmt = Statement(key, seek);
@@ -121,6 +122,7 @@ RmStatus RecordTable::Scan(int key, const FoundRecord* after, std::size_t most,
       records[count++].assign(data);
       last.id = stmt->ColumnInt(0);
       last.key.assign(stmt->ColumnBlob(2));
+      if (ids) ids->push_back(last.id);
     }
     return RmStatus::Success;
   };
@@ -243,6 +245,16 @@ RmStatus RecordTable::Begin() {
 
 RmStatus RecordTable::BeginRead() {
   return Run(Prepared(beginRead_, "BEGIN DEFERRED"));
+}
+
+RmStatus RecordTable::DataVersion(std::uint64_t& version) {
+  sqlite::Stmt* stmt = Prepared(dataVersion_, "PRAGMA data_version");
+  if (stmt == nullptr) return RmStatus::IoError;
+  sqlite::StmtScope scope(*stmt);
+  const int rc = stmt->Step();
+  if (rc != SQLITE_ROW) return sqlite::ToStatus(rc);
+  version = static_cast<std::uint64_t>(stmt->ColumnInt(0));
+  return RmStatus::Success;
 }
 
 RmStatus RecordTable::Commit() {

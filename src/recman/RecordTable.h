@@ -27,9 +27,10 @@ class RecordTable {
   // Bulk reading in (key, id) order: from the first record (after == nullptr) or from the one
   // following after's encoded key and id, into records[0], records[1], ... (their strings
   // reused, the vector grown as needed), at most `most`. count: how many were read; last: the
-  // id and encoded key of the last of them.
+  // id and encoded key of the last of them; ids, when given: every record's id, in order.
   RmStatus Scan(int key, const FoundRecord* after, std::size_t most,
-                std::vector<std::string>& records, std::size_t& count, FoundRecord& last);
+                std::vector<std::string>& records, std::size_t& count, FoundRecord& last,
+                std::vector<std::int64_t>* ids = nullptr);
   RmStatus Count(std::uint64_t& count);
   // The record at a 0-based place in key `key`'s order (duplicates by id), counted from the
   // first record or, with fromLast, back from the last. EndOfFile when there are not enough.
@@ -48,6 +49,9 @@ class RecordTable {
 
   RmStatus Begin();      // a write transaction, taken at once
   RmStatus BeginRead();  // a transaction whose first read takes the shared lock
+  // SQLite's data version: changed by every commit of another connection. Read within a
+  // transaction, it takes the shared lock as a read does.
+  RmStatus DataVersion(std::uint64_t& version);
   RmStatus Commit();
   void Rollback();
   // True while SQLite has a transaction open on the connection; it may drop one by itself
@@ -63,7 +67,8 @@ class RecordTable {
   const FileSpec& spec_;
   std::vector<std::array<sqlite::Stmt, static_cast<int>(Seek::kCount) + 1>> perKey_;
   std::vector<std::array<sqlite::Stmt, 3>> placeStmts_;  // AtPlace up, down; PlaceOf
-  sqlite::Stmt insert_, update_, delete_, count_, begin_, beginRead_, commit_, rollback_;
+  sqlite::Stmt insert_, update_, delete_, count_, begin_, beginRead_, commit_, rollback_,
+      dataVersion_;
 };
 
 }  // namespace upfold

@@ -27,8 +27,9 @@ class SqliteStorage final : public Storage {
   }
   RmStatus Highest(int key, std::string& encoded) override { return table_->Highest(key, encoded); }
   RmStatus Scan(int key, const FoundRecord* after, std::size_t most,
-                std::vector<std::string>& records, std::size_t& count, FoundRecord& last) override {
-    return table_->Scan(key, after, most, records, count, last);
+                std::vector<std::string>& records, std::size_t& count, FoundRecord& last,
+                std::vector<std::int64_t>* ids = nullptr) override {
+    return table_->Scan(key, after, most, records, count, last, ids);
   }
   RmStatus Count(std::uint64_t& count) override { return table_->Count(count); }
   RmStatus AtPlace(int key, std::uint64_t place, bool fromLast, FoundRecord& out) override {
@@ -54,6 +55,7 @@ class SqliteStorage final : public Storage {
   // A read transaction: its first read takes SQLite's shared lock, which its end lets go.
   RmStatus BeginRead() override { return table_->BeginRead(); }
   void EndRead() override { table_->Rollback(); }
+  RmStatus ChangeStamp(std::uint64_t& stamp) override { return table_->DataVersion(stamp); }
   RmStatus LockRecord(std::int64_t id) override { return locks_.LockRecord(id); }
   void UnlockRecord(std::int64_t id) override { locks_.UnlockRecord(id); }
   RmStatus TestRecord(std::int64_t id) override { return locks_.TestRecord(id); }

@@ -64,10 +64,10 @@ class Storage {
   // Bulk reading in (key, id) order: from the first record (after == nullptr) or from the one
   // following after's encoded key and id, into records[0], records[1], ... (their strings
   // reused, the vector grown as needed), at most `most`. count: how many were read; last: the
-  // id and encoded key of the last of them.
+  // id and encoded key of the last of them; ids, when given: every record's id, in order.
   virtual RmStatus Scan(int key, const FoundRecord* after, std::size_t most,
-                        std::vector<std::string>& records, std::size_t& count,
-                        FoundRecord& last) = 0;
+                        std::vector<std::string>& records, std::size_t& count, FoundRecord& last,
+                        std::vector<std::int64_t>* ids = nullptr) = 0;
   virtual RmStatus Count(std::uint64_t& count) = 0;
   // The record at a 0-based place in key `key`'s order (duplicates by id), counted from the
   // first record or, with fromLast, back from the last. EndOfFile when there are not enough.
@@ -97,6 +97,10 @@ class Storage {
   // A stretch of held reads: no other handle commits a write to the file until EndRead.
   virtual RmStatus BeginRead() = 0;
   virtual void EndRead() = 0;
+  // Within a stretch: a number that differs from the one of an earlier stretch whenever
+  // another handle has committed a write to the file in between (a handle's own writes may
+  // leave it as it was).
+  virtual RmStatus ChangeStamp(std::uint64_t& stamp) = 0;
 
   // The handle's lock on one record, without waiting: 84 when another handle holds it.
   virtual RmStatus LockRecord(std::int64_t id) = 0;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -80,6 +81,7 @@ class RecordingJournal : public RunJournal {
   bool Broken() const override { return broken; }
   void BatchFinished(const std::string& file, bool renamed) override {
     finished.emplace_back(file, renamed);
+    if (afterBatch) afterBatch(file);
   }
   void RunFinished(bool errors) override { runErrors = errors; }
 
@@ -92,6 +94,8 @@ class RecordingJournal : public RunJournal {
   std::optional<std::size_t> breakAfterMarks;
   std::vector<std::pair<std::string, bool>> finished;
   std::optional<bool> runErrors;
+  // Called once a batch is finished, as another workstation might act between two batches.
+  std::function<void(const std::string& file)> afterBatch;
 };
 
 class RecordingView : public RunView {

@@ -58,6 +58,25 @@ TEST_F(Run, GridProgressAndCountsOverTwoBatches) {
   EXPECT_EQ(journal.runErrors, false);
 }
 
+// The run keeps what it read of the master files, but a master file written meanwhile (here
+// between two batches) is read again: the employee added after the first batch is known to the
+// second.
+TEST_F(Run, AMasterFileWrittenDuringTheRunIsReadAgain) {
+  const Fields newcomer = {{"EmployeeCode", "NEW"}, {"BillableEmpCode", "NEW"}};
+  AddRemote("TRIN12.RME", newcomer);
+  AddRemote("TRIN23.RME", newcomer);
+  journal.afterBatch = [&](const std::string& file) {
+    if (file == RemotePath("TRIN12.RME")) AddEmployee("NEW", "LI", "AS");
+  };
+  auto run = MakeRun({"TRIN12.RME", "TRIN23.RME"});
+  run->Activate();
+  EXPECT_FALSE(run->ErrorsOccurred());
+  EXPECT_EQ(view.Cell(2, 1), "1") << "rejected before the employee was added";
+  EXPECT_EQ(view.Cell(2, 2), "0") << "posted after";
+  ASSERT_EQ(HostBatch().size(), 1u);
+  EXPECT_EQ(Trim(HostBatch()[0].at("Aemp")), "NEW");
+}
+
 TEST_F(Run, EmptyBatchIsSkippedAndNotRenamed) {
   Create(RemotePath("TRIN12.RME"), "RemBatch");
   Create(RemotePath("DESC12.RME"), "RemBatchD");

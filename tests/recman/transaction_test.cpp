@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "RecmanSupport.h"
 #include "recman/DataFile.h"
 #include "support/TempDir.h"
@@ -139,6 +141,54 @@ TEST_P(TransactionTest, FailedInsertInsideKeepsTheTransactionsOtherChanges) {
 
 // A child commits one transaction, then changes the file in a second one large enough to spill
 // pages into the file itself, and is killed before ending it.
+// The count a store keeps follows every write that adds or removes a record, and none that is
+// refused, inside a transaction and outside one: always the number of records read.
+TEST_P(TransactionTest, RecordCountFollowsEveryWriteInsideAndOutside) {
+  DataFile other;
+  ASSERT_EQ(other.Open(path_), RmStatus::Success);
+  const auto records = [](DataFile& file) {
+    std::vector<std::string> all;
+    const RmStatus st = file.GetMany(GetOp::First, 0, 1000, all);
+    EXPECT_TRUE(st == RmStatus::Success || st == RmStatus::EndOfFile);
+    return static_cast<std::uint64_t>(all.size());
+  };
+  const auto expectCounts = [&](const char* when) {
+    SCOPED_TRACE(when);
+    EXPECT_EQ(Count(file_), records(file_));
+    EXPECT_EQ(Count(other), records(other));
+  };
+  // Numbered by the caller, so that the write is a single statement of its own.
+  std::string numbered = Sample{.autoInc = 50, .name = "N", .code = "NN"}.Record();
+  std::string again = numbered;
+
+  Add(file_, "ONE", 1);
+  ASSERT_EQ(file_.Insert(numbered), RmStatus::Success);
+  expectCounts("inserted");
+  EXPECT_EQ(file_.Insert(again), RmStatus::DuplicateKey);
+  expectCounts("a duplicate refused");
+  ASSERT_EQ(file_.Delete(), RmStatus::Success);
+  expectCounts("deleted");
+
+  ASSERT_EQ(file_.BeginTransaction(), RmStatus::Success);
+  Add(file_, "TWO", 2);
+  Add(file_, "THREE", 3);
+  EXPECT_EQ(file_.Insert(again), RmStatus::Success);
+  EXPECT_EQ(file_.Insert(again), RmStatus::DuplicateKey);
+  ASSERT_EQ(file_.Delete(), RmStatus::Success);
+  EXPECT_EQ(Count(file_), 3u) << "the transaction's own";
+  EXPECT_EQ(Count(other), 1u) << "not yet ended";
+  ASSERT_EQ(file_.AbortTransaction(), RmStatus::Success);
+  expectCounts("aborted");
+
+  ASSERT_EQ(file_.BeginTransaction(), RmStatus::Success);
+  Add(file_, "FOUR", 4);
+  Add(file_, "FIVE", 5);
+  ASSERT_EQ(file_.Delete(), RmStatus::Success);
+  ASSERT_EQ(file_.EndTransaction(), RmStatus::Success);
+  expectCounts("ended");
+  EXPECT_EQ(Count(other), 2u);
+}
+
 TEST_P(TransactionTest, KillInsideATransactionKeepsOnlyWhatEnded) {
   ASSERT_EQ(file_.Close(), RmStatus::Success);
   constexpr int kCommitted = 20;
