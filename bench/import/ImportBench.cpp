@@ -4,11 +4,13 @@
 // record-manager work of the same run (the same keyed reads and inserts on the same files).
 // A plain program, not a test:
 //
-//   import_bench [--check] [--register] [TRANSACTIONS [FOLDER]]  (defaults 100000, $TMPDIR or /tmp)
+//   import_bench [--check] [--register [--rounds N]] [TRANSACTIONS [FOLDER]]
+//   (defaults 100000, $TMPDIR or /tmp)
 //
-// With --register the big batch is imported twice on a fresh host batch, without and with the
-// register of imported transactions (its duplicate check before the run included, over a
-// register that already holds the small batch), and the register's share of the run printed.
+// With --register the big batch is imported again and again on a fresh host batch, N times
+// (default 3) without and N times with the register of imported transactions (its duplicate
+// check before the run included, over a register that holds the small batch only), and the
+// register's share of the run printed from the medians, in time and in processor time.
 //
 // With --check the big batch is first checked (the whole run on copies of the host batch and
 // the reject pair, nothing of the office written) and then imported, and the two compared.
@@ -22,6 +24,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -64,6 +67,12 @@ void Check(bool ok, const std::string& what) {
 
 double Seconds(std::chrono::steady_clock::time_point since) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+}
+
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  const std::size_t n = values.size();
+  return n == 0 ? 0 : n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
 long PeakKb() {
@@ -535,11 +544,14 @@ int main(int argc, char** argv) {
   // --check: the big batch is also checked, before it is imported.
   std::vector<std::string> args;
   bool check = false, withRegister = false;
+  int rounds = 3;
   for (int i = 1; i < argc; ++i) {
     if (std::string(argv[i]) == "--check")
       check = true;
     else if (std::string(argv[i]) == "--register")
       withRegister = true;
+    else if (std::string(argv[i]) == "--rounds" && i + 1 < argc)
+      rounds = std::max(1, std::atoi(argv[++i]));
     else
       args.push_back(argv[i]);
   }
@@ -575,21 +587,39 @@ int main(int argc, char** argv) {
   const double engineProcessor = lastProcessorSeconds;
   if (check) std::printf("check / import: %.2f\n", checked / engine);
   if (withRegister) {
-    // The same batch again, under its name, into a fresh host batch.
-    for (const auto& entry : std::filesystem::directory_iterator(c + "/REMOTE")) {
-      const std::string name = entry.path().filename().string();
-      if (name == "TRIN12.001") std::filesystem::rename(entry.path(), c + "/REMOTE/TRIN12.RME");
-      if (name == "Desc12.001") std::filesystem::rename(entry.path(), c + "/REMOTE/DESC12.RME");
+    // The same batch under its name into a fresh host batch, alternately without and with the
+    // register (as the small batch left it), several times: the medians are compared.
+    const auto afresh = [&] {
+      for (const auto& entry : std::filesystem::directory_iterator(c + "/REMOTE")) {
+        const std::string name = entry.path().filename().string();
+        if (name == "TRIN12.001") std::filesystem::rename(entry.path(), c + "/REMOTE/TRIN12.RME");
+        if (name == "Desc12.001") std::filesystem::rename(entry.path(), c + "/REMOTE/DESC12.RME");
+      }
+      Writer(c + "/MFW/DATA/Trin01.s", "Batch");
+      Writer(c + "/MFW/DATA/Desc01.s", "TrDesc");
+    };
+    const std::string reg = c + "/MFW/DATA/Upfold/Register.dat";
+    std::filesystem::copy_file(reg, folder + "/Register.dat");
+    std::vector<double> without{engine}, withIt, withoutCpu{engineProcessor}, withCpu;
+    for (int round = 0; round < rounds; ++round) {
+      if (round > 0) {
+        afresh();
+        without.push_back(RunInChild(registryPath, "TRIN12.RME", count));
+        withoutCpu.push_back(lastProcessorSeconds);
+      }
+      afresh();
+      std::filesystem::copy_file(folder + "/Register.dat", reg,
+                                 std::filesystem::copy_options::overwrite_existing);
+      withIt.push_back(RunInChild(registryPath, "TRIN12.RME", count, false, true));
+      withCpu.push_back(lastProcessorSeconds);
     }
-    Writer(c + "/MFW/DATA/Trin01.s", "Batch");
-    Writer(c + "/MFW/DATA/Desc01.s", "TrDesc");
-    const double registered = RunInChild(registryPath, "TRIN12.RME", count, false, true);
+    const double w = Median(withIt), wo = Median(without), wc = Median(withCpu),
+                 woc = Median(withoutCpu);
     std::printf(
-        "register's cost: %.1f %% of the run (%.2f s with, %.2f s without); processor time "
-        "%.1f %% (%.2f s with, %.2f s without)\n",
-        100 * (registered - engine) / engine, registered, engine,
-        100 * (lastProcessorSeconds - engineProcessor) / engineProcessor, lastProcessorSeconds,
-        engineProcessor);
+        "register's cost at %d transactions: %.1f %% of the run's time, %.1f %% of its processor "
+        "time (medians of %d runs each: %.2f s with, %.2f s without; processor %.2f s with, "
+        "%.2f s without)\n",
+        count, 100 * (w - wo) / wo, 100 * (wc - woc) / woc, rounds, w, wo, wc, woc);
   }
   std::printf("run / bare record-manager work: %.2f\n", engine / bare);
   std::filesystem::remove_all(folder);

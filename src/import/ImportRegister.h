@@ -23,6 +23,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -82,12 +83,12 @@ class ImportRegister {
   bool Open(bool create, std::string* error);
   bool Exists() const;
 
-  // Held reads of the record manager, for a long series of Find (DataFile.h).
-  void HoldReads(bool on);
-
-  // Whether any entry has this remote workstation and sequence number: most transactions of a
-  // new batch are told apart without computing their identity.
-  bool Knows(const std::string& remoteWs, const std::string& sequence, std::string* error);
+  // Which of a batch's sequence numbers (as the batch holds them) have an entry of the remote
+  // workstation remoteWs, trimmed, in *known: most transactions of a new batch are told apart
+  // without computing their identity. One pass along the look-up key, over the numbers in
+  // order, which skips ahead where the register holds none of them. False with *error.
+  bool KnownSequences(const std::string& remoteWs, const std::vector<std::string>& sequences,
+                      std::set<std::string>* known, std::string* error);
   // Entries with this identity, oldest first; remoteWs and sequence are the transaction's, by
   // which the register looks it up.
   std::vector<RegisterEntry> Find(const std::string& remoteWs, const std::string& sequence,
@@ -122,6 +123,7 @@ class ImportRegister {
   const DosFs& fs_;
   std::string dataPath_;
   std::unique_ptr<DataFile> file_;
+  bool widened_ = false;
 };
 
 }  // namespace upfold

@@ -505,6 +505,10 @@ bool DataFile::InTransaction() const {
   return IsOpen() && impl_->inTransaction;
 }
 
+void DataFile::WidenCache() {
+  if (IsOpen()) impl_->table->WidenCache();
+}
+
 void DataFile::HoldReads(bool on) {
   if (!IsOpen()) return;
   impl_->holdReads = on;
