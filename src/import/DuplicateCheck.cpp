@@ -24,15 +24,13 @@ bool FindDuplicates(AppContext& ctx, const std::string& dosPath, DuplicateFindin
   ImportRegister reg(ctx.fs, ctx.values.DataPath);
   std::string error;
   if (!reg.Open(false, &error)) {
-    ctx.ui.Error("Unable to read the register of imported transactions " + reg.DosPath() + ".\r\r" +
-                 error + kContactLine);
+    ctx.ui.Error(reg.ReadFailure(error));
     return false;
   }
   if (!reg.Exists()) return true;
   const std::string remoteWs = RemoteWsOf(FileNameOf(dosPath));
   const auto failed = [&] {
-    ctx.ui.Error("Unable to read the register of imported transactions " + reg.DosPath() + ".\r\r" +
-                 error + kContactLine);
+    ctx.ui.Error(reg.ReadFailure(error));
     return false;
   };
   // First the sequence numbers alone, read in bulk and looked up in one pass: a new batch's

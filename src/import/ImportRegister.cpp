@@ -4,10 +4,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <iterator>
+#include <map>
 
 #include "data/BatchFileNames.h"
 #include "data/FixedText.h"
 #include "data/Table.h"
+#include "data/Ui.h"
 #include "platform/DosFs.h"
 #include "platform/FileDigest.h"
 #include "platform/TextEncoding.h"
@@ -159,6 +161,16 @@ ImportRegister::~ImportRegister() = default;
 
 std::string ImportRegister::DosPath() const {
   return dataPath_ + "\\Upfold\\Register.dat";
+}
+
+std::string ImportRegister::OpenFailure(const std::string& error) const {
+  return "Unable to open the register of imported transactions " + DosPath() + ".\r\r" + error +
+         kContactLine;
+}
+
+std::string ImportRegister::ReadFailure(const std::string& error) const {
+  return "Unable to read the register of imported transactions " + DosPath() + ".\r\r" + error +
+         kContactLine;
 }
 
 bool ImportRegister::Exists() const {
@@ -342,6 +354,40 @@ bool ImportRegister::ForgetRunAbove(std::uint64_t run, const std::string& hostId
     st = file_->GetDirect(doomed[i], kRunKey, key, record);
     if (st == RmStatus::Success) st = file_->Delete();
     if (i + 1 == doomed.size() && st == RmStatus::Success) st = file_->EndTransaction();
+  }
+  if (st == RmStatus::Success) return true;
+  Say(error, st);
+  Rollback();
+  return false;
+}
+
+bool ImportRegister::ForgetHostRows(const std::string& hostWs, const std::vector<HostRow>& rows,
+                                    std::string* error) {
+  if (!file_->IsOpen() || rows.empty()) return true;
+  std::map<std::uint64_t, const HostRow*> byAuto;
+  for (const HostRow& row : rows) byAuto[row.hostAuto] = &row;
+  // Oldest first, so that each row ends with its newest entry; then each deleted by its number.
+  std::map<std::uint64_t, std::string> doomed;  // host row -> the entry's key 0
+  std::vector<std::string> records;
+  RmStatus st = file_->GetMany(GetOp::First, 0, 500, records);
+  for (; st == RmStatus::Success; st = file_->GetMany(GetOp::Next, 0, 500, records)) {
+    for (const std::string& r : records) {
+      const RegisterEntry e = Decode(r);
+      const auto row = byAuto.find(e.hostAuto);
+      if (e.hostWs == LeftFit(hostWs, 2) && row != byAuto.end() &&
+          Trim(e.hostSeq) == Trim(row->second->hostSeq) &&
+          Trim(e.client) == Trim(row->second->client) &&
+          Trim(e.caseSuffix) == Trim(row->second->caseSuffix))
+        doomed[e.hostAuto] = r.substr(0, 4);
+    }
+  }
+  if (st == RmStatus::EndOfFile)
+    st = doomed.empty() ? RmStatus::Success : file_->BeginTransaction();
+  for (auto it = doomed.begin(); st == RmStatus::Success && it != doomed.end(); ++it) {
+    std::string key = it->second, record;
+    st = file_->GetEqual(0, key, record);
+    if (st == RmStatus::Success) st = file_->Delete();
+    if (std::next(it) == doomed.end() && st == RmStatus::Success) st = file_->EndTransaction();
   }
   if (st == RmStatus::Success) return true;
   Say(error, st);
