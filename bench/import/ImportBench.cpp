@@ -377,11 +377,13 @@ double RunEngine(const std::string& registryPath, const std::string& batch, int 
   timespec cpuStart{};
   clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpuStart);
   ImportRegister reg(fs, values.DataPath);
+  double duplicateCheck = 0;
   if (withRegister) {
     // What the register adds to an import: the question's look-up of every transaction, the
     // reconciling and the noting of each posted one.
     DuplicateFinding finding;
     Check(FindDuplicates(ctx, "C:\\REMOTE\\" + batch, finding), "duplicate check");
+    duplicateCheck = Seconds(start);
     std::string error;
     Check(reg.Open(true, &error), "register " + error);
     const std::string hostId = HostFileId(fs, "C:\\MFW\\DATA\\Trin01.s");
@@ -397,16 +399,19 @@ double RunEngine(const std::string& registryPath, const std::string& batch, int 
   clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpuEnd);
   const double cpu = static_cast<double>(cpuEnd.tv_sec - cpuStart.tv_sec) +
                      static_cast<double>(cpuEnd.tv_nsec - cpuStart.tv_nsec) / 1e9;
+  char dupText[64] = "";
+  if (withRegister)
+    std::snprintf(dupText, sizeof dupText, "  duplicate check %.2f s", duplicateCheck);
   std::printf(
       "%s %-11s %7d records  %6.2f s  %8.0f records/s  (records %.2f s, budget "
       "warnings %.2f s; with the run's pauses of %.1f s: %.0f records/s)  rejects %llu  "
-      "warnings %d  peak memory %ld KB (before the run %ld KB)  processor %.2f s%s\n",
+      "warnings %d  peak memory %ld KB (before the run %ld KB)  processor %.2f s%s%s\n",
       check          ? "check "
       : withRegister ? "register"
                      : "engine",
       batch.c_str(), count, seconds, count / seconds, records, seconds - records, paused,
       count / (seconds + paused), static_cast<unsigned long long>(run.RunRejects()), view.warnings,
-      PeakKb(), before, cpu, run.ErrorsOccurred() ? "  ERRORS" : "");
+      PeakKb(), before, cpu, dupText, run.ErrorsOccurred() ? "  ERRORS" : "");
   std::fflush(stdout);
   lastProcessorSeconds = cpu;
   return seconds;
