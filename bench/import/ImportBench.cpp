@@ -4,12 +4,14 @@
 // record-manager work of the same run (the same keyed reads and inserts on the same files).
 // A plain program, not a test:
 //
-//   import_bench [--check] [--register] [TRANSACTIONS [FOLDER]]  (defaults 100000, $TMPDIR or /tmp)
+//   import_bench [--check] [--register [--rounds N]] [TRANSACTIONS [FOLDER]]
+//   (defaults 100000, $TMPDIR or /tmp)
 //   import_bench --database URI [TRANSACTIONS [FOLDER]]
 //
-// With --register the big batch is imported twice on a fresh host batch, without and with the
-// register of imported transactions (its duplicate check before the run included, over a
-// register that already holds the small batch), and the register's share of the run printed.
+// With --register the big batch is imported again and again on a fresh host batch, N times
+// (default 3) without and N times with the register of imported transactions (its duplicate
+// check before the run included, over a register that holds the small batch only), and the
+// register's share of the run printed from the medians, in time and in processor time.
 //
 // With --check the big batch is first checked (the whole run on copies of the host batch and
 // the reject pair, nothing of the office written) and then imported, and the two compared.
@@ -34,6 +36,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <chrono>
 #include <cstdio>
@@ -92,6 +95,12 @@ void Check(bool ok, const std::string& what) {
 
 double Seconds(std::chrono::steady_clock::time_point since) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+}
+
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  const std::size_t n = values.size();
+  return n == 0 ? 0 : n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
 long PeakKb() {
@@ -417,11 +426,13 @@ double RunEngine(const std::string& registryPath, const std::string& batch, int 
   timespec cpuStart{};
   clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpuStart);
   ImportRegister reg(fs, values.DataPath);
+  double duplicateCheck = 0;
   if (withRegister) {
     // What the register adds to an import: the question's look-up of every transaction, the
     // reconciling and the noting of each posted one.
     DuplicateFinding finding;
     Check(FindDuplicates(ctx, "C:\\REMOTE\\" + batch, finding), "duplicate check");
+    duplicateCheck = Seconds(start);
     std::string error;
     Check(reg.Open(true, &error), "register " + error);
     const std::string hostId = HostFileId(fs, gDataPath + "\\Trin01.s");
@@ -437,16 +448,19 @@ double RunEngine(const std::string& registryPath, const std::string& batch, int 
   clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpuEnd);
   const double cpu = static_cast<double>(cpuEnd.tv_sec - cpuStart.tv_sec) +
                      static_cast<double>(cpuEnd.tv_nsec - cpuStart.tv_nsec) / 1e9;
+  char dupText[64] = "";
+  if (withRegister)
+    std::snprintf(dupText, sizeof dupText, "  duplicate check %.2f s", duplicateCheck);
   std::printf(
       "%s %-11s %7d records  %6.2f s  %8.0f records/s  (records %.2f s, budget "
       "warnings %.2f s; with the run's pauses of %.1f s: %.0f records/s)  rejects %llu  "
-      "warnings %d  peak memory %ld KB (before the run %ld KB)  processor %.2f s%s\n",
+      "warnings %d  peak memory %ld KB (before the run %ld KB)  processor %.2f s%s%s\n",
       check          ? "check "
       : withRegister ? "register"
                      : "engine",
       batch.c_str(), count, seconds, count / seconds, records, seconds - records, paused,
       count / (seconds + paused), static_cast<unsigned long long>(run.RunRejects()), view.warnings,
-      PeakKb(), before, cpu, run.ErrorsOccurred() ? "  ERRORS" : "");
+      PeakKb(), before, cpu, dupText, run.ErrorsOccurred() ? "  ERRORS" : "");
   std::fflush(stdout);
   lastProcessorSeconds = cpu;
   return seconds;
@@ -589,6 +603,7 @@ int main(int argc, char** argv) {
   // --check: the big batch is also checked, before it is imported.
   std::vector<std::string> args;
   bool check = false, withRegister = false;
+  int rounds = 3;
   for (int i = 1; i < argc; ++i) {
     if (std::string(argv[i]) == "--database" && i + 1 < argc)
       gUri = argv[++i];
@@ -596,6 +611,8 @@ int main(int argc, char** argv) {
       check = true;
     else if (std::string(argv[i]) == "--register")
       withRegister = true;
+    else if (std::string(argv[i]) == "--rounds" && i + 1 < argc)
+      rounds = std::max(1, std::atoi(argv[++i]));
     else
       args.push_back(argv[i]);
   }
@@ -652,21 +669,39 @@ int main(int argc, char** argv) {
   const double engineProcessor = lastProcessorSeconds;
   if (check) std::printf("check / import: %.2f\n", checked / engine);
   if (withRegister) {
-    // The same batch again, under its name, into a fresh host batch.
-    for (const auto& entry : std::filesystem::directory_iterator(c + "/REMOTE")) {
-      const std::string name = entry.path().filename().string();
-      if (name == "TRIN12.001") std::filesystem::rename(entry.path(), c + "/REMOTE/TRIN12.RME");
-      if (name == "Desc12.001") std::filesystem::rename(entry.path(), c + "/REMOTE/DESC12.RME");
+    // The same batch under its name into a fresh host batch, alternately without and with the
+    // register (as the small batch left it), several times: the medians are compared.
+    const auto afresh = [&] {
+      for (const auto& entry : std::filesystem::directory_iterator(c + "/REMOTE")) {
+        const std::string name = entry.path().filename().string();
+        if (name == "TRIN12.001") std::filesystem::rename(entry.path(), c + "/REMOTE/TRIN12.RME");
+        if (name == "Desc12.001") std::filesystem::rename(entry.path(), c + "/REMOTE/DESC12.RME");
+      }
+      Writer(c + "/MFW/DATA/Trin01.s", "Batch");
+      Writer(c + "/MFW/DATA/Desc01.s", "TrDesc");
+    };
+    const std::string reg = c + "/MFW/DATA/Upfold/Register.dat";
+    std::filesystem::copy_file(reg, folder + "/Register.dat");
+    std::vector<double> without{engine}, withIt, withoutCpu{engineProcessor}, withCpu;
+    for (int round = 0; round < rounds; ++round) {
+      if (round > 0) {
+        afresh();
+        without.push_back(RunInChild(registryPath, "TRIN12.RME", count));
+        withoutCpu.push_back(lastProcessorSeconds);
+      }
+      afresh();
+      std::filesystem::copy_file(folder + "/Register.dat", reg,
+                                 std::filesystem::copy_options::overwrite_existing);
+      withIt.push_back(RunInChild(registryPath, "TRIN12.RME", count, false, true));
+      withCpu.push_back(lastProcessorSeconds);
     }
-    Writer(c + "/MFW/DATA/Trin01.s", "Batch");
-    Writer(c + "/MFW/DATA/Desc01.s", "TrDesc");
-    const double registered = RunInChild(registryPath, "TRIN12.RME", count, false, true);
+    const double w = Median(withIt), wo = Median(without), wc = Median(withCpu),
+                 woc = Median(withoutCpu);
     std::printf(
-        "register's cost: %.1f %% of the run (%.2f s with, %.2f s without); processor time "
-        "%.1f %% (%.2f s with, %.2f s without)\n",
-        100 * (registered - engine) / engine, registered, engine,
-        100 * (lastProcessorSeconds - engineProcessor) / engineProcessor, lastProcessorSeconds,
-        engineProcessor);
+        "register's cost at %d transactions: %.1f %% of the run's time, %.1f %% of its processor "
+        "time (medians of %d runs each: %.2f s with, %.2f s without; processor %.2f s with, "
+        "%.2f s without)\n",
+        count, 100 * (w - wo) / wo, 100 * (wc - woc) / woc, rounds, w, wo, wc, woc);
   }
   std::printf("run / bare record-manager work: %.2f\n", engine / bare);
   std::filesystem::remove_all(folder);

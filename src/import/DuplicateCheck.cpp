@@ -24,43 +24,35 @@ bool FindDuplicates(AppContext& ctx, const std::string& dosPath, DuplicateFindin
   ImportRegister reg(ctx.fs, ctx.values.DataPath);
   std::string error;
   if (!reg.Open(false, &error)) {
-    ctx.ui.Error("Unable to read the register of imported transactions " + reg.DosPath() + ".\r\r" +
-                 error + kContactLine);
+    ctx.ui.Error(reg.ReadFailure(error));
     return false;
   }
   if (!reg.Exists()) return true;
   const std::string remoteWs = RemoteWsOf(FileNameOf(dosPath));
   const auto failed = [&] {
-    ctx.ui.Error("Unable to read the register of imported transactions " + reg.DosPath() + ".\r\r" +
-                 error + kContactLine);
+    ctx.ui.Error(reg.ReadFailure(error));
     return false;
   };
-  // First the sequence numbers alone, read in bulk: a new batch's are all unknown, and no
-  // identity needs computing.
+  // First the sequence numbers alone, read in bulk and looked up in one pass: a new batch's
+  // are all unknown, and no identity needs computing.
   const Layout* layout = FindLayout("RemBatch");
   const FieldDef* seqField = layout ? layout->Field("SequenceNumber") : nullptr;
   const std::optional<std::string> host = ctx.fs.ToDataFile(dosPath);
   DataFile raw;
   if (seqField == nullptr || !host || raw.Open(*host, OpenMode::ReadOnly) != RmStatus::Success)
     return true;  // the run reports a batch it cannot read
-  std::set<std::string> known;
-  std::vector<std::string> records;
-  reg.HoldReads(true);
-  struct LetGo {
-    ~LetGo() { DataFile::EndEveryReadStretch(); }
-  } letGo;
+  std::vector<std::string> sequences, records;
   for (RmStatus st = raw.GetMany(GetOp::First, 0, 500, records); st == RmStatus::Success;
        st = raw.GetMany(GetOp::Next, 0, 500, records)) {
     for (const std::string& record : records) {
       ++finding.total;
-      if (record.size() < static_cast<std::size_t>(seqField->offset + seqField->length)) continue;
-      const std::string seq = record.substr(seqField->offset, seqField->length);
-      if (reg.Knows(remoteWs, seq, &error)) known.insert(Trim(seq));
-      if (!error.empty()) return failed();
+      if (record.size() >= static_cast<std::size_t>(seqField->offset + seqField->length))
+        sequences.push_back(record.substr(seqField->offset, seqField->length));
     }
-    DataFile::EndEveryReadStretch();
   }
   raw.Close();
+  std::set<std::string> known;
+  if (!reg.KnownSequences(remoteWs, sequences, &known, &error)) return failed();
   if (known.empty()) return true;
 
   // Then the identities of the transactions whose numbers the register knows.

@@ -4,7 +4,9 @@
 #include "app/DateConversions.h"
 #include "data/BatchFileNames.h"
 #include "data/FixedText.h"
+#include "data/Table.h"
 #include "data/Ui.h"
+#include "import/ImportRegister.h"
 #include "import/UnMergedDialog.h"
 #include "import/VantroDM.h"
 #include "platform/Clock.h"
@@ -128,6 +130,9 @@ bool HostBatch::CheckForTrin(bool continueInterrupted) {
   ui.HourglassCursor();
   dm_.TrinScratchTB.Close();
   dm_.DescScratchTB.Close();
+  // What the register of imported transactions lets go of should the batch be erased.
+  std::vector<HostRow> rows;
+  if (!ReadRows(rows)) return false;
   const std::optional<UnMergedOutcome> outcome = unMerged_.Show(batchName_, batchDate_);
   ui.ArrowCursor();
   if (!outcome || outcome->stop) return false;
@@ -146,6 +151,7 @@ bool HostBatch::CheckForTrin(bool continueInterrupted) {
       break;
     case kErase:
       if (onErased) onErased();
+      if (!ForgetErasedRows(rows)) return false;
       if (!CreateNewTrin() || !CreateNewDesc()) return false;
       break;
     default:
@@ -153,6 +159,36 @@ bool HostBatch::CheckForTrin(bool continueInterrupted) {
   }
   Diagnostic("End of routine CheckForTrin");
   return true;
+}
+
+bool HostBatch::ReadRows(std::vector<HostRow>& rows) {
+  Table trin(ctx_.fs, "ErasedTB");
+  try {
+    trin.SetTableName(TrinPath() + ";RES:Batch");
+    trin.Open();
+    for (trin.First(); !trin.Eof() && !trin.IsEmpty(); trin.Next())
+      rows.push_back({static_cast<std::uint64_t>(trin.AsFloat("Auto")), trin.AsString("SeqNumber"),
+                      trin.AsString("Client"), trin.AsString("Case")});
+    return true;
+  } catch (const TableError& error) {
+    ctx_.ui.Plain("Unable to read file " + TrinPath() + ".\r\r" + error.what() + kContactLine);
+    return false;
+  }
+}
+
+bool HostBatch::ForgetErasedRows(const std::vector<HostRow>& rows) {
+  ImportRegister reg(ctx_.fs, ctx_.values.DataPath);
+  std::string error;
+  if (!reg.Open(false, &error)) {
+    ctx_.ui.Error(reg.OpenFailure(error));
+    return false;
+  }
+  if (!reg.Exists() || reg.ForgetHostRows(ctx_.values.WSID, rows, &error)) return true;
+  ctx_.ui.Error(
+      "Unable to remove the transactions of the erased batch from the register of "
+      "imported transactions " +
+      reg.DosPath() + ".\r\r" + error + kContactLine);
+  return false;
 }
 
 bool HostBatch::CreateNewTrin() {

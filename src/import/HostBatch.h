@@ -8,11 +8,13 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace upfold {
 
 struct AppContext;
 class UnMergedDialog;
+struct HostRow;
 class VantroDM;
 
 class HostBatch {
@@ -23,7 +25,8 @@ class HostBatch {
   // "Print and merge the batch": the hand-off to the posting program; its outcome does not
   // matter, the import stops either way. Empty: nothing is started.
   std::function<void()> runTrim;
-  // The person erased the unmerged batch (both files are gone).
+  // The person erased the unmerged batch (both files are gone; the register of imported
+  // transactions lets go of its rows next).
   std::function<void()> onErased;
 
   // The template RemTrin.clo is in the program folder.
@@ -55,6 +58,10 @@ class HostBatch {
   // The header's Description; false after a message when the file cannot be read.
   bool FindHeader(bool& found);
   bool DeleteEmptyTrin();
+  // The host batch's rows, for the register of imported transactions, which lets go of them
+  // when the batch is erased (so that they may be imported again). False after a message.
+  bool ReadRows(std::vector<HostRow>& rows);
+  bool ForgetErasedRows(const std::vector<HostRow>& rows);
 
   AppContext& ctx_;
   VantroDM& dm_;

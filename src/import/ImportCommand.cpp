@@ -99,8 +99,7 @@ bool ImportCommand::ReconcileRegister(bool rowsTakenBack) {
       (!reg.Exists() ||
        ReconcileWithHostBatch(reg, ctx_.fs, v.DataPath, v.WSID, rowsTakenBack, &hostId, &error)))
     return true;
-  ctx_.ui.Error("Unable to open the register of imported transactions " + reg.DosPath() + ".\r\r" +
-                error + kContactLine);
+  ctx_.ui.Error(reg.OpenFailure(error));
   return false;
 }
 

@@ -1,12 +1,15 @@
 #include "import/ImportRegister.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <iterator>
+#include <map>
 
 #include "data/BatchFileNames.h"
 #include "data/FixedText.h"
 #include "data/Table.h"
+#include "data/Ui.h"
 #include "platform/DosFs.h"
 #include "platform/FileDigest.h"
 #include "platform/TextEncoding.h"
@@ -43,9 +46,9 @@ FileSpec RegisterSpec() {
   FileSpec fileSpec;
   fileSpec.recordLength = kRecordLength;
   fileSpec.keys.push_back({{{0, 4, KeyType::AutoInc, false}}, false});
-  // The remote workstation and sequence number lead the look-up: a batch's transactions come
-  // in their order, so a group's entries land on few index pages, where a hash would scatter
-  // them over the whole index and make every commit write most of it.
+  // The remote workstation and sequence number lead the look-up, not the hash: a duplicate
+  // check reads a batch's numbers along it in one pass. The run posts in client order, so a
+  // group's entries still land all over this key: each dirties a page of its index.
   fileSpec.keys.push_back({{text(kRemoteWsAt, 2 + 8)}, true});
   fileSpec.keys.push_back({{text(kRunAt, kRunLength)}, true});
   return fileSpec;
@@ -166,6 +169,16 @@ std::string ImportRegister::DosPath() const {
   return dataPath_ + "\\Upfold\\Register.dat";
 }
 
+std::string ImportRegister::OpenFailure(const std::string& error) const {
+  return "Unable to open the register of imported transactions " + DosPath() + ".\r\r" + error +
+         kContactLine;
+}
+
+std::string ImportRegister::ReadFailure(const std::string& error) const {
+  return "Unable to read the register of imported transactions " + DosPath() + ".\r\r" + error +
+         kContactLine;
+}
+
 bool ImportRegister::Exists() const {
   return file_->IsOpen() || fs_.FileExists(DosPath());
 }
@@ -203,17 +216,48 @@ bool ImportRegister::Open(bool create, std::string* error) {
   return true;
 }
 
-void ImportRegister::HoldReads(bool on) {
-  file_->HoldReads(on);
-}
+bool ImportRegister::KnownSequences(const std::string& remoteWs,
+                                    const std::vector<std::string>& sequences,
+                                    std::set<std::string>* known, std::string* error) {
+  if (!file_->IsOpen() || sequences.empty()) return true;
+  const std::string ws = LeftFit(UpperAscii(Trim(remoteWs)), 2);
+  std::vector<std::string> wanted;  // look-up keys, in key order
+  wanted.reserve(sequences.size());
+  for (const std::string& seq : sequences) wanted.push_back(ws + RightJust(Trim(seq), 8));
+  std::sort(wanted.begin(), wanted.end());
+  wanted.erase(std::unique(wanted.begin(), wanted.end()), wanted.end());
 
-bool ImportRegister::Knows(const std::string& remoteWs, const std::string& sequence,
-                           std::string* error) {
-  if (!file_->IsOpen()) return false;
-  std::string key = LeftFit(UpperAscii(Trim(remoteWs)), 2) + RightJust(Trim(sequence), 8), record;
-  const RmStatus st = file_->GetEqual(kLookupKey, key, record);
-  if (st != RmStatus::Success && st != RmStatus::KeyNotFound) Say(error, st);
-  return st == RmStatus::Success;
+  // Seek to the next wanted number, then read on along the key while the entries read still
+  // meet wanted numbers, in chunks that grow as they do; where they run past, seek again.
+  constexpr std::size_t kFirstChunk = 8, kLargestChunk = 512;
+  std::vector<std::string> records;
+  std::string key, record;
+  std::size_t next = 0;
+  RmStatus st = RmStatus::Success;
+  const auto lookupKey = [](const std::string& r) {
+    return std::string_view(r).substr(kRemoteWsAt, 2 + 8);
+  };
+  while (st == RmStatus::Success && next < wanted.size()) {
+    key = wanted[next];
+    st = file_->Get(GetOp::GreaterOrEqual, kLookupKey, key, record);
+    records.assign(1, record);
+    for (std::size_t chunk = kFirstChunk; st == RmStatus::Success;
+         chunk = std::min(chunk * 2, kLargestChunk)) {
+      for (const std::string& r : records) {
+        const std::string_view found = lookupKey(r);
+        while (next < wanted.size() && std::string_view(wanted[next]) < found) ++next;
+        if (next == wanted.size()) break;
+        if (std::string_view(wanted[next]) == found) known->insert(Trim(wanted[next].substr(2)));
+      }
+      // Done, or the entries read have run past the next wanted number: seek to it.
+      if (next == wanted.size() || lookupKey(records.back()) < std::string_view(wanted[next]))
+        break;
+      st = file_->GetMany(GetOp::Next, kLookupKey, chunk, records);
+    }
+  }
+  if (st == RmStatus::Success || st == RmStatus::EndOfFile) return true;
+  Say(error, st);
+  return false;
 }
 
 std::vector<RegisterEntry> ImportRegister::Find(const std::string& remoteWs,
@@ -251,6 +295,10 @@ std::vector<RegisterEntry> ImportRegister::OfRun(std::uint64_t run, std::string*
 
 bool ImportRegister::Note(const RegisterEntry& entry, std::string* error) {
   RmStatus st = RmStatus::Success;
+  // A run notes its entries all over the look-up key, group after group: the key's pages stay
+  // in memory rather than be read again for each group.
+  if (!widened_) file_->WidenCache();
+  widened_ = true;
   if (!file_->InTransaction()) st = file_->BeginTransaction();
   std::string record = Encode(entry);
   if (st == RmStatus::Success) st = file_->Insert(record);
@@ -312,6 +360,40 @@ bool ImportRegister::ForgetRunAbove(std::uint64_t run, const std::string& hostId
     st = file_->GetDirect(doomed[i], kRunKey, key, record);
     if (st == RmStatus::Success) st = file_->Delete();
     if (i + 1 == doomed.size() && st == RmStatus::Success) st = file_->EndTransaction();
+  }
+  if (st == RmStatus::Success) return true;
+  Say(error, st);
+  Rollback();
+  return false;
+}
+
+bool ImportRegister::ForgetHostRows(const std::string& hostWs, const std::vector<HostRow>& rows,
+                                    std::string* error) {
+  if (!file_->IsOpen() || rows.empty()) return true;
+  std::map<std::uint64_t, const HostRow*> byAuto;
+  for (const HostRow& row : rows) byAuto[row.hostAuto] = &row;
+  // Oldest first, so that each row ends with its newest entry; then each deleted by its number.
+  std::map<std::uint64_t, std::string> doomed;  // host row -> the entry's key 0
+  std::vector<std::string> records;
+  RmStatus st = file_->GetMany(GetOp::First, 0, 500, records);
+  for (; st == RmStatus::Success; st = file_->GetMany(GetOp::Next, 0, 500, records)) {
+    for (const std::string& r : records) {
+      const RegisterEntry e = Decode(r);
+      const auto row = byAuto.find(e.hostAuto);
+      if (e.hostWs == LeftFit(hostWs, 2) && row != byAuto.end() &&
+          Trim(e.hostSeq) == Trim(row->second->hostSeq) &&
+          Trim(e.client) == Trim(row->second->client) &&
+          Trim(e.caseSuffix) == Trim(row->second->caseSuffix))
+        doomed[e.hostAuto] = r.substr(0, 4);
+    }
+  }
+  if (st == RmStatus::EndOfFile)
+    st = doomed.empty() ? RmStatus::Success : file_->BeginTransaction();
+  for (auto it = doomed.begin(); st == RmStatus::Success && it != doomed.end(); ++it) {
+    std::string key = it->second, record;
+    st = file_->GetEqual(0, key, record);
+    if (st == RmStatus::Success) st = file_->Delete();
+    if (std::next(it) == doomed.end() && st == RmStatus::Success) st = file_->EndTransaction();
   }
   if (st == RmStatus::Success) return true;
   Say(error, st);

@@ -23,6 +23,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -58,6 +59,12 @@ std::string RemoteWsOf(const std::string& batchName);
 // file cannot be examined.
 std::string HostFileId(const DosFs& fs, const std::string& dosPath, HostIo& io = SystemHostIo());
 
+// A row of a host batch as the register notes it.
+struct HostRow {
+  std::uint64_t hostAuto = 0;
+  std::string hostSeq, client, caseSuffix;
+};
+
 class ImportRegister;
 
 // Reconciles reg (open) with the workstation's host batch as it stands now (see Reconcile):
@@ -76,18 +83,22 @@ class ImportRegister {
   ImportRegister& operator=(const ImportRegister&) = delete;
 
   std::string DosPath() const;  // <DataPath>\Upfold\Register.dat
+  // The messages of a register that cannot be opened or read, with the record manager's text
+  // and the contact line.
+  std::string OpenFailure(const std::string& error) const;
+  std::string ReadFailure(const std::string& error) const;
   // Opens the register, making it (and its folder) when create is set; false with *error
   // (the record manager's text) otherwise. Without create a missing register is not an error:
   // Exists() tells.
   bool Open(bool create, std::string* error);
   bool Exists() const;
 
-  // Held reads of the record manager, for a long series of Find (DataFile.h).
-  void HoldReads(bool on);
-
-  // Whether any entry has this remote workstation and sequence number: most transactions of a
-  // new batch are told apart without computing their identity.
-  bool Knows(const std::string& remoteWs, const std::string& sequence, std::string* error);
+  // Which of a batch's sequence numbers (as the batch holds them) have an entry of the remote
+  // workstation remoteWs, trimmed, in *known: most transactions of a new batch are told apart
+  // without computing their identity. One pass along the look-up key, over the numbers in
+  // order, which skips ahead where the register holds none of them. False with *error.
+  bool KnownSequences(const std::string& remoteWs, const std::vector<std::string>& sequences,
+                      std::set<std::string>* known, std::string* error);
   // Entries with this identity, oldest first; remoteWs and sequence are the transaction's, by
   // which the register looks it up.
   std::vector<RegisterEntry> Find(const std::string& remoteWs, const std::string& sequence,
@@ -107,6 +118,13 @@ class ImportRegister {
   // batch whose rows were taken back, before the next batch reuses the row numbers.
   bool ForgetRunAbove(std::uint64_t run, const std::string& hostId, std::uint64_t hostHigh,
                       std::string* error);
+  // Removes the entries of an erased host batch's rows: the batch was erased before it was
+  // merged, so its transactions were never imported. A row (its auto-increment value, SeqNumber,
+  // Client and Case, as the host batch holds them) takes the newest of hostWs's entries that
+  // noted it: a batch merged earlier had its rows numbered from 1 as well, but before. One
+  // pass over the register, then one transaction.
+  bool ForgetHostRows(const std::string& hostWs, const std::vector<HostRow>& rows,
+                      std::string* error);
   // Gives a run's entries another number (the history numbered the run otherwise).
   bool Renumber(std::uint64_t from, std::uint64_t to, std::string* error);
   // Removes the workstation's newest entries of the host batch hostId whose rows lie above
@@ -122,6 +140,7 @@ class ImportRegister {
   const DosFs& fs_;
   std::string dataPath_;
   std::unique_ptr<DataFile> file_;
+  bool widened_ = false;
 };
 
 }  // namespace upfold

@@ -198,8 +198,7 @@ bool ResultsRun::PrepareRegister() {
   register_ = std::make_unique<ImportRegister>(ctx_.fs, v.DataPath);
   std::string error;
   const auto fail = [&] {
-    ctx_.ui.Error("Unable to open the register of imported transactions " + register_->DosPath() +
-                  ".\r\r" + error + kContactLine);
+    ctx_.ui.Error(register_->OpenFailure(error));
     register_.reset();
     return false;
   };

@@ -14,6 +14,7 @@
 #include "data/FixedText.h"
 #include "data/Table.h"
 #include "data/Ui.h"
+#include "import/AppendedRecords.h"
 #include "import/ImportHistory.h"
 #include "import/ImportLock.h"
 #include "import/ImportRegister.h"
@@ -379,8 +380,7 @@ bool UndoImport::Undo(std::uint64_t run) {
   ImportRegister reg(ctx_.fs, ctx_.values.DataPath);
   std::vector<RegisterEntry> registered;
   if (!reg.Open(false, &error) || (registered = reg.OfRun(run, &error), !error.empty())) {
-    ctx_.ui.Error("Unable to read the register of imported transactions " + reg.DosPath() +
-                  ".\r\r" + error + kContactLine);
+    ctx_.ui.Error(reg.ReadFailure(error));
     return false;
   }
   for (const HistoryBatch& b : target->batches)
@@ -389,9 +389,12 @@ bool UndoImport::Undo(std::uint64_t run) {
   if (posted > 0) {
     const std::string gone = "the host batch " + plan.hostBatch +
                              " no longer holds its transactions (it has been merged or erased).";
-    // A run from before the register was kept cannot be told apart from later rows.
+    // A run from before the register was kept cannot be told apart from later rows. An
+    // erased host batch took its entries with it; a new one holds nothing of the run.
     if (registered.empty())
-      return refuse("the register of imported transactions does not know its transactions.");
+      return refuse(HighestAutoInc(ctx_.fs, plan.hostBatch) == 0
+                        ? gone
+                        : "the register of imported transactions does not know its transactions.");
     if (!ctx_.fs.FileExists(plan.hostBatch) || registered.size() < posted) return refuse(gone);
     plan.hostId = HostFileId(ctx_.fs, plan.hostBatch);
     // Each transaction's row, as the register noted it: same place, number, client and case.

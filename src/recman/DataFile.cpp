@@ -529,6 +529,10 @@ bool DataFile::InTransaction() const {
   return IsOpen() && impl_->inTransaction;
 }
 
+void DataFile::WidenCache() {
+  if (IsOpen()) impl_->table->WidenCache();
+}
+
 void DataFile::HoldReads(bool on) {
   if (!IsOpen()) return;
   impl_->holdReads = on;

@@ -194,6 +194,11 @@ class DataFile {
   RmStatus AbortTransaction();
   bool InTransaction() const;
 
+  // Keeps more of the file's pages in memory for the rest of the open (StorageSettings.h): for
+  // a handle that writes at places all over a key, commit after commit, so that the key's
+  // pages are not read again for each commit. Nothing when not open.
+  void WidenCache();
+
   // Held reads (above). HoldReads(false) also ends a stretch under way.
   void HoldReads(bool on);
   bool ReadsHeld() const;

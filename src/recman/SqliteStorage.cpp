@@ -68,4 +68,9 @@ RmStatus SqliteStorage::Open(const std::string& hostPath, OpenMode mode,
   return RmStatus::Success;
 }
 
+void SqliteStorage::WidenCache() {
+  // A cache that cannot be widened only costs reads again.
+  static_cast<void>(ApplyWideCache(db_.Get()));
+}
+
 }  // namespace upfold

@@ -59,6 +59,7 @@ class SqliteStorage final : public Storage {
   RmStatus LockRecord(std::int64_t id) override { return locks_.LockRecord(id); }
   void UnlockRecord(std::int64_t id) override { locks_.UnlockRecord(id); }
   RmStatus TestRecord(std::int64_t id) override { return locks_.TestRecord(id); }
+  void WidenCache() override;
 
  private:
   // Destroyed in reverse: the statements before the database, the locks and the hold last.

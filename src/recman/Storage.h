@@ -107,6 +107,10 @@ class Storage {
   virtual void UnlockRecord(std::int64_t id) = 0;
   // 84 when another handle holds the record's lock; takes none.
   virtual RmStatus TestRecord(std::int64_t id) = 0;
+
+  // Keeps more of the file's pages in memory (DataFile::WidenCache); nothing for a store
+  // without a cache of its own.
+  virtual void WidenCache() {}
 };
 
 // The store of a locator: a host path (SQLite) or a database locator (PostgreSQL).

@@ -20,11 +20,22 @@ int ApplyStorageSettings(sqlite3* db, const StorageSettings& settings) {
   return sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr);
 }
 
+namespace {
+
+int SetCache(sqlite3* db, int kib) {
+  const std::string sql = "PRAGMA cache_size=-" + std::to_string(kib) + ";";
+  return sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr);
+}
+
+}  // namespace
+
 int ApplyReadOnlySettings(sqlite3* db) {
   const int rc = ApplyStorageSettings(db);
-  if (rc != SQLITE_OK) return rc;
-  const std::string sql = "PRAGMA cache_size=-" + std::to_string(kReadOnlyCacheKiB) + ";";
-  return sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr);
+  return rc != SQLITE_OK ? rc : SetCache(db, kReadOnlyCacheKiB);
+}
+
+int ApplyWideCache(sqlite3* db) {
+  return SetCache(db, kWideCacheKiB);
 }
 
 }  // namespace upfold

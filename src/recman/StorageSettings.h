@@ -32,4 +32,13 @@ inline constexpr int kReadOnlyCacheKiB = 32 * 1024;
 // ApplyStorageSettings, then the page cache of a read-only connection.
 int ApplyReadOnlySettings(sqlite3* db);
 
+// Pages a connection may keep in memory once its handle is widened (DataFile::WidenCache), in
+// KiB: for a file written at places all over a key, commit after commit (the register of
+// imported transactions during an import), so that its index pages stay in memory from one
+// commit to the next instead of being read again. It fills only as pages are read.
+inline constexpr int kWideCacheKiB = 32 * 1024;
+
+// The wider page cache on a connection; the SQLite result code.
+int ApplyWideCache(sqlite3* db);
+
 }  // namespace upfold

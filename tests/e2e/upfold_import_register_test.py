@@ -130,6 +130,15 @@ class RegisterTest(RegisterOfficeTest):
         history = self.office.run("--history")
         self.assertIn("skipped: already imported", history.stdout)
 
+    def test_an_erased_host_batch_lets_go_of_its_transactions(self):
+        self.copy_backup_back()
+        out = self.office.run("--unmerged", "erase", "--yes", "--duplicates", "skip",
+                              "C:\\REMOTE\\TRIN12.RME")
+        self.assertExit(out, 0)
+        self.assertNotIn("were already imported", out.stderr)
+        self.assertEqual(e2e.tsv(out.stdout)["results"][1][4], "C:\\REMOTE\\TRIN12.002")
+        self.assertEqual(self.register_count(), 16)  # this run's entries alone
+
     def test_a_batch_imported_on_another_workstation_is_caught_too(self):
         self.copy_backup_back()
         out = self.office.run("--wsid", "02", "C:\\REMOTE\\TRIN12.RME")
@@ -176,6 +185,13 @@ class UndoTest(RegisterOfficeTest):
         cases = [
             ("erased", lambda o: (os.remove(o.c("MFW/DATA/Trin01.s")),
                                   o.mfrec("create", o.c("MFW/DATA/Trin01.s"), "Batch")),
+             "the host batch C:\\MFW\\DATA\\Trin01.s no longer holds its transactions (it has "
+             "been merged or erased)."),
+            # Erased through the dialog, which takes the batch's register entries with it.
+            ("erased in the dialog", lambda o: (os.remove(o.c("MFW/DATA/Trin01.s")),
+                                                os.remove(o.c("MFW/DATA/Upfold/Register.dat")),
+                                                o.mfrec("create", o.c("MFW/DATA/Trin01.s"),
+                                                        "Batch")),
              "the host batch C:\\MFW\\DATA\\Trin01.s no longer holds its transactions (it has "
              "been merged or erased)."),
             ("name taken", lambda o: shutil.copy(o.c("REMOTE/TRIN23.001"),

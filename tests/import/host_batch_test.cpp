@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include "ImportCommandFixture.h"
 #include "import/HostBatch.h"
+#include "import/ImportRegister.h"
 #include "import/UnMergedDialog.h"
 
 namespace upfold::test {
@@ -122,6 +125,55 @@ TEST_F(HostBatchTest, AnUnmergedBatchGoesToTheDialogAndItsOutcomeDecides) {
     EXPECT_EQ(dm.TrinScratchTB.Active(), c.result);
     dm.CloseAllTables();
     EXPECT_EQ(Stored("MFW/DATA/Trin01.s").size(), c.recordsAfter);
+    std::filesystem::remove(dir / "c/MFW/DATA/Trin01.s");
+    std::filesystem::remove(dir / "c/MFW/DATA/Desc01.s");
+  }
+}
+
+TEST_F(HostBatchTest, AnErasedBatchTakesTheNewestEntriesOfItsRowsWithItAndNoOthers) {
+  for (const bool erase : {false, true}) {
+    SCOPED_TRACE(erase ? "erase" : "append");
+    MakeHost(2, Header("Batch one", "250310"));  // rows 1 and 2, clients C0 and C1
+    {
+      ImportRegister reg(*fs, "C:\\MFW\\DATA");
+      std::string error;
+      ASSERT_TRUE(reg.Open(true, &error)) << error;
+      // Run 1 posted row 1 of a batch merged since; run 2 this batch's rows. Another
+      // workstation's row 1, and a row 2 of another client, are no rows of this batch.
+      const std::tuple<std::uint64_t, const char*, std::uint64_t, const char*> entries[] = {
+          {1, "01", 1, "C0"},
+          {2, "01", 1, "C0"},
+          {2, "02", 1, "C0"},
+          {2, "01", 2, "C1"},
+          {2, "01", 2, "XX"}};
+      for (const auto& [run, ws, row, client] : entries) {
+        RegisterEntry e;
+        e.identity = "ID";
+        e.run = run;
+        e.hostWs = ws;
+        e.hostAuto = row;
+        e.client = client;
+        e.caseSuffix = "1";
+        ASSERT_TRUE(reg.Note(e, &error)) << error;
+      }
+      ASSERT_TRUE(reg.Commit(&error)) << error;
+    }
+    unMerged.outcome = {erase ? 3 : 2, false};
+    EXPECT_TRUE(host.CheckForTrin(false));
+    dm.CloseAllTables();
+    ImportRegister reg(*fs, "C:\\MFW\\DATA");
+    std::string error;
+    ASSERT_TRUE(reg.Open(false, &error)) << error;
+    std::vector<std::string> left;
+    for (std::uint64_t run : {1, 2}) {
+      for (const RegisterEntry& e : reg.OfRun(run, &error))
+        left.push_back(std::to_string(run) + e.hostWs + std::to_string(e.hostAuto) +
+                       Trim(e.client));
+      ASSERT_TRUE(reg.ForgetRun(run, &error)) << error;
+    }
+    const std::vector<std::string> kept = {"1011C0", "2021C0", "2012XX"};
+    const std::vector<std::string> all = {"1011C0", "2011C0", "2021C0", "2012C1", "2012XX"};
+    EXPECT_EQ(left, erase ? kept : all);
     std::filesystem::remove(dir / "c/MFW/DATA/Trin01.s");
     std::filesystem::remove(dir / "c/MFW/DATA/Desc01.s");
   }

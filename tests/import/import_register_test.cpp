@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "ImportFixture.h"
 #include "data/FixedText.h"
 #include "import/DuplicateCheck.h"
@@ -146,6 +148,38 @@ TEST_F(RegisterTest, ReconcileDropsEntriesAboveTheHostBatchsRowsAndKeepsAMergedB
   EXPECT_EQ(reg.OfRun(4, &error).size(), 1u);
   ASSERT_TRUE(reg.ForgetRun(4, &error)) << error;
   EXPECT_TRUE(reg.OfRun(4, &error).empty());
+}
+
+TEST_F(RegisterTest, KnownSequencesFindsTheWorkstationsNumbersWhereverTheyLie) {
+  ImportRegister reg(*fs, kData);
+  std::string error;
+  ASSERT_TRUE(reg.Open(true, &error)) << error;
+  // A long run of numbers, read on in growing chunks; numbers far apart, reached by seeking;
+  // a number registered twice; the same numbers of neighbouring workstations.
+  std::vector<std::pair<std::string, int>> entries;
+  for (int seq = 1; seq <= 300; ++seq) entries.emplace_back("12", seq);
+  for (int seq : {1000, 1002, 1002, 5000}) entries.emplace_back("12", seq);
+  for (int seq : {301, 999, 1001, 4000}) entries.emplace_back("13", seq);
+  for (int seq : {301, 999}) entries.emplace_back("11", seq);
+  for (const auto& [ws, seq] : entries) {
+    RegisterEntry e;
+    e.identity = "ID";
+    e.remoteWs = ws;
+    e.sequence = std::to_string(seq);
+    e.run = 1;
+    ASSERT_TRUE(reg.Note(e, &error)) << error;
+  }
+  ASSERT_TRUE(reg.Commit(&error)) << error;
+
+  const std::vector<std::string> batch = {"     300", "2",    "     301", "999",  "1000",
+                                          "    1001", "1002", "1002",     "4000", "5001",
+                                          "       1", "150",  "     299", "5000"};
+  std::set<std::string> known;
+  ASSERT_TRUE(reg.KnownSequences("12", batch, &known, &error)) << error;
+  EXPECT_EQ(known, (std::set<std::string>{"1", "2", "150", "299", "300", "1000", "1002", "5000"}));
+  known.clear();
+  ASSERT_TRUE(reg.KnownSequences("14", batch, &known, &error)) << error;
+  EXPECT_TRUE(known.empty());
 }
 
 TEST_F(RegisterTest, TheQuestionNamesTheCountsTheLatestRunAndItsHostBatch) {
