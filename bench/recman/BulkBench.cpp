@@ -34,11 +34,9 @@
 #include "data/Layout.h"
 #include "mfrec/JsonRecord.h"
 #include "mfrec/Mfrec.h"
-#include "platform/DataLocator.h"
 #include "platform/DosFs.h"
 #include "platform/Registry.h"
 #include "recman/DataFile.h"
-#include "recman/DatabaseFolder.h"
 #include "recman/StorageSettings.h"
 
 namespace {
@@ -305,7 +303,7 @@ int RunCopyBench(int argc, char** argv) {
   const upfold::Registry mapping(registry);
   const upfold::DosFs fs(&mapping);
   for (const char* copy : {"\\TO\\TRIN01.RME", "\\AGAIN\\TRIN01.RME"})
-    static_cast<void>(upfold::RemoveDatabaseFile(fs.ToDataFile(onServer + copy).value()));
+    static_cast<void>(fs.DeleteFile(onServer + copy));
   std::filesystem::remove_all(folder);
   return 0;
 }

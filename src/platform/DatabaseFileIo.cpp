@@ -36,6 +36,13 @@ struct DatabaseFileIo::OpenFile {
   DatabaseDrive* drive = nullptr;
   std::string path;   // folded
   pg::Session locks;  // opened with the first range lock
+
+  // The server lets go of a closed session's locks only when it has seen it close: they are
+  // let go first, so that a lock taken right after the close, here or by another process, is
+  // not turned away.
+  ~OpenFile() {
+    if (locks.IsOpen()) static_cast<void>(locks.Exec("SELECT pg_advisory_unlock_all()"));
+  }
 };
 
 DatabaseFileIo::DatabaseFileIo(const DosFs& fs) : fs_(fs) {}

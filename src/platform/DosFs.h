@@ -146,11 +146,12 @@ class DosFs {
                       const std::function<std::string(const std::string& current)>& makeLine) const;
 
   // Copies a data file between a folder drive and a database drive (or two databases), which
-  // a copy of bytes cannot do: the record manager sets it (recman/DataFile.cpp). It returns
-  // nullopt when the source is no data file, to be copied as plain bytes; the target does not
-  // exist when it is called.
-  using DataFileCopier = std::optional<FsResult> (*)(const std::string& fromLocator,
-                                                     const std::string& toLocator);
+  // a copy of bytes cannot do: the record manager sets it (recman/DataFile.cpp). It gets the
+  // DOS paths, returns nullopt when the source is no data file, to be copied as plain bytes,
+  // and takes away a target it made when the copy fails; the target does not exist when it is
+  // called.
+  using DataFileCopier = std::optional<FsResult> (*)(const DosFs& fs, const std::string& from,
+                                                     const std::string& to);
   static void SetDataFileCopier(DataFileCopier copier);
 
   // Entries of the folder of pattern whose names match its last component with the Windows

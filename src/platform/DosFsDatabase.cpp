@@ -93,10 +93,7 @@ FsResult DosFs::DatabaseCopy(const std::string& from, const std::string& to,
     } else if (!DirectoryExists(parent->ToString())) {
       return FsResult::Fail(fsmsg::kPathNotFound);
     }
-    if (std::optional<FsResult> copied = dataFileCopier(*fromLocator, *toLocator)) {
-      if (!*copied && copied->message != fsmsg::kFileExists) static_cast<void>(DeleteFile(to));
-      return *copied;
-    }
+    if (std::optional<FsResult> copied = dataFileCopier(*this, from, to)) return *copied;
   }
   std::string bytes;
   if (FsResult read = ReadFile(from, bytes); !read) return read;

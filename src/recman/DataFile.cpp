@@ -14,7 +14,7 @@ namespace upfold {
 namespace {
 
 // DosFs copies data files between stores through the record manager.
-[[maybe_unused]] const bool kCopierSet = (DosFs::SetDataFileCopier(&CopyDataFile), true);
+[[maybe_unused]] const bool kCopierSet = (DosFs::SetDataFileCopier(&CopyDataFileForDosFs), true);
 
 const FileSpec kNoSpec{};
 const std::string kNoPath;

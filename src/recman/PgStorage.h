@@ -3,20 +3,14 @@
 // reached through libpq with one connection per open handle, so that a handle's transaction and
 // locks are its session's and go with it when its process dies.
 //
-// Catalogue, made by the first Create in a database:
-//   rm_file(file_id serial PRIMARY KEY, path text NOT NULL UNIQUE, record_length integer,
-//           format_version integer, changes bigint)
-//     path: the locator's DOS path on the drive, folded to upper case ("\MFW\DATA\YCASE.LF"),
-//     so a file is found whatever the case it is named in; changes: the file's change stamp,
-//     moved on by every transaction that writes the file, within it; records: its record
-//     count, kept by every write within its transaction, so that counting costs nothing
-//     (NULL for a file made before the count was kept: its records are counted);
-//   rm_key(file_id, key_no, seg_no, "offset", length, type, nocase, dups), one row per key
-//     segment as KeySpec.h has it.
-// Records of file n: rm_record_<n>(id bigserial PRIMARY KEY, data bytea, k0 bytea, k1 bytea,
-// ...), each key in KeyCodec's encoding (bytea compares as memcmp, then length, as KeyCodec
-// needs). A key without duplicates has a unique index on its column, one with duplicates an
-// index on (column, id), so duplicates come in insertion order and every seek is an index seek.
+// The tables, the catalogue (made by the first Create in a database) and the lock keys are
+// laid out as platform/DatabaseCatalogue.h describes: rm_file and rm_key hold each file's
+// definition under its DOS path folded to upper case, so a file is found whatever the case it
+// is named in; rm_record_<n> holds its records, each key in KeyCodec's encoding (bytea compares
+// as memcmp, then length, as KeyCodec needs), a key with duplicates indexed with the record id,
+// so duplicates come in insertion order and every seek is an index seek. The catalogue also
+// keeps each file's change stamp and record count, moved on by every write within its
+// transaction, so that a check for changes and a count cost one row.
 //
 // Locks are advisory locks of the handle's session:
 //   the open lock: key 4n (shared for a normal open, exclusive for an exclusive one);
@@ -46,14 +40,6 @@ class PgStorage final : public Storage {
                        std::unique_ptr<Storage>& out);
   // The record table of a file, for tests that look at the store itself.
   static std::string TableName(std::int32_t fileId);
-  // What the catalogue holds under a folder (the locator's path of a folder, "\MFW\DATA"): the
-  // names of the data files directly in it and of the subfolders that hold data files, as the
-  // catalogue keeps them (upper case), each once.
-  static RmStatus ListFolder(const DatabaseLocator& folder, std::vector<std::string>& files,
-                             std::vector<std::string>& folders);
-  // Drops a data file with its records and definition. 12 when there is none, 85/88 when a
-  // handle has it open (as an exclusive open gives them).
-  static RmStatus Remove(const DatabaseLocator& locator);
   ~PgStorage() override;
 
   const FileSpec& Definition() const override { return fileSpec_; }

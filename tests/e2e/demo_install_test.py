@@ -275,10 +275,6 @@ class DemoReinstallTest(unittest.TestCase):
         self.assertFalse(os.path.exists(target))
 
 
-# The message of a plain file on a database drive while DosFs keeps data files only there.
-NO_PLAIN_FILES = "The drive is a database drive, which keeps data files only"
-
-
 class DemoDatabaseInstallTest(unittest.TestCase):
     """--database: the data folder on a database of its own in the test run's cluster."""
 
@@ -308,6 +304,8 @@ class DemoDatabaseInstallTest(unittest.TestCase):
         self.assertEqual(install(folder).returncode, 0)
         target = os.path.join(self.tmp, "demo")
         result = run([sys.executable, INSTALL, "--build", BINARY, "--database", self.uri, target])
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertFalse(os.path.exists(os.path.join(target, "C", "MFW", "DATA")))
         registry = os.path.join(target, "registry.reg")
         with open(registry, encoding="utf-8") as f:
             text = f.read()
@@ -315,18 +313,6 @@ class DemoDatabaseInstallTest(unittest.TestCase):
         self.assertEqual(values["M:"], self.uri)
         self.assertEqual(values["H_0"], "M:\\\\MFW\\\\DATA")
         self.assertEqual(values["PhysicalName"], "M:\\\\MFW\\\\DATA")
-        # Until DosFs keeps plain files on a database drive, the two text lists are the only
-        # files that cannot go there.
-        plain_files_kept = result.returncode == 0
-        if not plain_files_kept:
-            complaints = [line for line in result.stderr.splitlines() if line.startswith("mfrec: ")]
-            self.assertEqual(len(complaints), 3, result.stderr)
-            for name in ("Remids", "RmConIds"):
-                self.assertIn("cannot copy C:\\MFW\\DATA\\%s to M:\\MFW\\DATA\\%s: %s"
-                              % (name, name, NO_PLAIN_FILES), result.stderr)
-        else:
-            self.assertFalse(os.path.exists(os.path.join(target, "C", "MFW", "DATA")))
-
         # Every data file is on the database with the records of a folder installation.
         for rel, _ in DATA_FILES:
             if not rel.startswith("MFW/DATA/"):
@@ -346,9 +332,13 @@ class DemoDatabaseInstallTest(unittest.TestCase):
         copied = {name.upper() for name in os.listdir(os.path.join(target, "C", "BACK"))}
         expected = {rel[len("MFW/DATA/"):].upper() for rel, _ in DATA_FILES
                     if rel.startswith("MFW/DATA/")}
-        if plain_files_kept:
-            expected |= {"REMIDS", "RMCONIDS"}
-        self.assertEqual(copied, expected)
+        self.assertEqual(copied, expected | {"REMIDS", "RMCONIDS"})
+        # The two text lists come back as they were written, CRLF line ends and all.
+        for name in ("Remids", "RmConIds"):
+            with open(os.path.join(folder, "C", "MFW", "DATA", name), "rb") as f:
+                written = f.read()
+            with open(os.path.join(target, "C", "BACK", name), "rb") as f:
+                self.assertEqual(f.read(), written, name)
 
         # An office already there is never replaced.
         again = run([sys.executable, INSTALL, "--build", BINARY, "--database", self.uri,

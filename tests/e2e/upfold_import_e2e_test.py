@@ -35,7 +35,6 @@ def find_program(name):
 
 
 MFREC = find_program("mfrec")
-COPY_TREE = find_program("upfold-stub-copy-tree")
 ON_DATABASE = os.environ.get("UPFOLD_E2E_BACKEND", "folder") == "database"
 SERVER = os.environ.get("UPFOLD_TEST_DATABASE", "")
 DATA = "M:\\MFW\\DATA" if ON_DATABASE else "C:\\MFW\\DATA"  # the office's data folder
@@ -47,7 +46,7 @@ def setUpModule():
     global PRISTINE, TMP
     if ON_DATABASE and not SERVER:
         raise AssertionError("UPFOLD_E2E_BACKEND=database needs UPFOLD_TEST_DATABASE")
-    for name in ("mfrec", "upfold-import") + (("upfold-stub-copy-tree",) if ON_DATABASE else ()):
+    for name in ("mfrec", "upfold-import"):
         if find_program(name) is None:
             raise AssertionError(name + " is not built under " + BINARY)
     TMP = tempfile.mkdtemp(prefix="upfold-import-e2e-")
@@ -85,8 +84,8 @@ class Office:
             self.move_data_to_database(re.sub(r"\W", "_", name).lower())
 
     def move_data_to_database(self, name):
-        """M: becomes a database of the office's own, C:\\MFW\\DATA is laid out again there as
-        M:\\MFW\\DATA, which the registry then names, and the folder goes."""
+        """M: becomes a database of the office's own, C:\\MFW\\DATA is moved there with
+        mfrec copy as M:\\MFW\\DATA, which the registry then names, and the folder goes."""
         self.database = "upfold_e2e_" + name
         psql(SERVER, "DROP DATABASE IF EXISTS %s WITH (FORCE)" % self.database)
         psql(SERVER, "CREATE DATABASE " + self.database)
@@ -98,10 +97,10 @@ class Office:
         text = text.replace('"C:\\\\MFW\\\\DATA"', '"M:\\\\MFW\\\\DATA"')
         with open(self.registry, "w", encoding="utf-8") as f:
             f.write(text)
-        out = subprocess.run([COPY_TREE, "C:\\MFW\\DATA", "M:\\MFW\\DATA"], capture_output=True,
-                             text=True, env=self.env(), timeout=120)
+        out = subprocess.run([MFREC, "copy", "C:\\MFW\\DATA", "M:\\MFW\\DATA"],
+                             capture_output=True, text=True, env=self.env(), timeout=120)
         if out.returncode != 0:
-            raise AssertionError("upfold-stub-copy-tree: " + out.stderr)
+            raise AssertionError("mfrec copy: " + out.stderr)
         shutil.rmtree(self.c("MFW/DATA"))
 
     def remove(self):

@@ -193,6 +193,40 @@ TEST_F(FolderCopyTest, PlainFilesGoAlongBetweenFolders) {
   EXPECT_EQ(Records("C:\\BACKUP\\YCase.lf", 0)->size(), 4u);
 }
 
+// An office moves onto a database drive and back whole: its plain files with their bytes
+// beside its data files, and the folders on the way to the database folder are made.
+TEST_F(FolderCopyTest, AnOfficeGoesToADatabaseAndBackWhole) {
+  if (!database_) GTEST_SKIP() << "no test database: UPFOLD_TEST_DATABASE is not set";
+  const std::string remids = "01EMP1\r\n02EMP2\r\n";
+  const std::string log("{\"run\":1}\n\0\xff", 12);
+  dir_.Write("c/MFW/DATA/Remids", remids);
+  dir_.Write("c/MFW/DATA/Empty", "");
+  dir_.Write("c/MFW/DATA/Upfold/imports.log", log);
+  MakeDataFile("C:\\MFW\\DATA\\YCase.lf", 4);
+  MakeDataFile("C:\\MFW\\DATA\\Upfold\\Register.dat", 0);
+  const std::string office = Folder(true, "MFW\\DATA");  // neither folder on the way is there
+
+  const Copied there = Copy({"C:\\MFW\\DATA", office});
+  ASSERT_EQ(there.status, 0) << there.err;
+  EXPECT_NE(there.out.find("copied C:\\MFW\\DATA\\Remids to " + office + "\\Remids: 16 bytes\n"),
+            std::string::npos)
+      << there.out;
+  EXPECT_NE(there.out.find("2 data files (4 records) and 3 other files copied\n"),
+            std::string::npos)
+      << there.out;
+  std::string names;
+  for (const DirEntry& entry : Fs().List(office + "\\*.*")) names += entry.name + " ";
+  EXPECT_EQ(names, "Empty Remids Upfold YCASE.LF ");
+
+  const Copied back = Copy({office, "C:\\BACK"});
+  ASSERT_EQ(back.status, 0) << back.err;
+  EXPECT_EQ(dir_.Read("c/BACK/Remids"), remids);
+  EXPECT_EQ(dir_.Read("c/BACK/Empty"), "");
+  EXPECT_EQ(dir_.Read("c/BACK/Upfold/imports.log"), log);
+  EXPECT_EQ(Records("C:\\BACK\\YCase.lf", 1), Records("C:\\MFW\\DATA\\YCase.lf", 1));
+  EXPECT_EQ(Records("C:\\BACK\\Upfold\\Register.dat", 0)->size(), 0u);
+}
+
 // Files of the same name in the target stop the whole copy before anything is written, unless
 // they are to be replaced.
 TEST_F(FolderCopyTest, ExistingFilesAreReplacedOnlyWhenTold) {
@@ -269,8 +303,10 @@ TEST_F(FolderCopyTest, RefusedCopies) {
       {{"C:\\NONE", "C:\\ELSEWHERE"}, 1, "mfrec: cannot find the folder C:\\NONE\n"},
       {{"N:\\DATA", "C:\\ELSEWHERE"},
        1,
-       "mfrec: cannot read N:\\DATA: Btrieve status 20 (" +
-           std::string(StatusText(RmStatus::RecordManagerInactive)) + ")\n"},
+       "mfrec: cannot read N:\\DATA: " + std::string(fsmsg::kDatabaseUnreachable) + "\n"},
+      {{"C:\\MFW", "N:\\DATA"},
+       1,
+       "mfrec: cannot write N:\\DATA: " + std::string(fsmsg::kDatabaseUnreachable) + "\n"},
       {{"Q:\\DATA", "C:\\ELSEWHERE"},
        1,
        "mfrec: the drive of Q:\\DATA is not mapped in the registry\n"},

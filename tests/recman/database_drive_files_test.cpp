@@ -3,6 +3,7 @@
 // database drive. Each test works in a folder of its own on the test database's drive M:.
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <unistd.h>
 
 #include <ctime>
@@ -252,6 +253,32 @@ TEST_F(DatabaseDriveFiles, DataFilesAreRenamedCopiedAndDeletedThroughTheCatalogu
   EXPECT_EQ(Read(At("Imported\\Notes.txt")), "n");
 }
 
+// A folder with nothing but data files under it (no row of its own) is listed once, however
+// deep they lie, and a folder whose name begins with another's is not mixed into it. A data
+// file deleted gives its name to a new one, which starts empty.
+TEST_F(DatabaseDriveFiles, FoldersOfDataFilesAloneAreListed) {
+  for (const char* name : {"Trin01.s", "DATA\\YCase.lf", "DATA\\YEmpl.lf", "DATA\\Upfold\\Reg.dat",
+                           "DATA\\Upfold\\More\\X.dat", "DATAX\\Other.lf"})
+    MakeDataFile(Fs().ToDataFile(At(name)).value(), {});
+  const auto names = [&](const std::string& pattern) {
+    std::string all;
+    for (const DirEntry& e : Fs().List(pattern))
+      all += (all.empty() ? "" : " ") + e.name + (e.isDirectory ? "\\" : "");
+    return all;
+  };
+  EXPECT_EQ(names(At("DATA\\*.*")), "UPFOLD\\ YCASE.LF YEMPL.LF");
+  EXPECT_EQ(names(At("data\\upfold\\*.*")), "MORE\\ REG.DAT");
+  EXPECT_EQ(names(root_ + "\\*.*"), "DATA\\ DATAX\\ TRIN01.S");
+  EXPECT_EQ(names(At("None\\*.*")), "");
+  EXPECT_TRUE(Fs().DirectoryExists(At("Data\\Upfold\\More")));
+
+  MakeDataFile(Fs().ToDataFile(At("Gone.dat")).value(), {"A", "B"});
+  ASSERT_TRUE(Fs().DeleteFile(At("gone.dat")));
+  EXPECT_EQ(Fs().DeleteFile(At("GONE.DAT")).message, fsmsg::kFileNotFound);
+  MakeDataFile(Fs().ToDataFile(At("Gone.dat")).value(), {});
+  EXPECT_EQ(Names(At("Gone.dat")), "");
+}
+
 // Between a folder drive and a database drive a data file is copied as records (a template
 // made into a host batch), a plain file as bytes.
 TEST_F(DatabaseDriveFiles, CopiesBetweenAFolderDriveAndADatabaseDrive) {
@@ -278,6 +305,24 @@ TEST_F(DatabaseDriveFiles, CopiesBetweenAFolderDriveAndADatabaseDrive) {
   ASSERT_TRUE(Fs().MoveFile("C:\\Trin.clo", At("Trin.clo")));
   EXPECT_FALSE(Fs().Exists("C:\\Trin.clo"));
   EXPECT_EQ(Names(At("Trin.clo")), "T1 T2");
+}
+
+// A data file whose records cannot all be read is not copied in part: the copy fails and the
+// target it made is taken away again.
+TEST_F(DatabaseDriveFiles, AFailedCopyOfADataFileLeavesNoTarget) {
+  MakeDataFile(disk_ / "Bad.dat", {"A", "B", "C"});
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open((disk_ / "Bad.dat").c_str(), &db), SQLITE_OK);
+  ASSERT_EQ(
+      sqlite3_exec(db, "UPDATE rm_record SET data = x'00' WHERE id = 2", nullptr, nullptr, nullptr),
+      SQLITE_OK);
+  sqlite3_close(db);
+
+  EXPECT_EQ(Fs().CopyFile("C:\\Bad.dat", At("Bad.dat"), true).message, fsmsg::kIoError);
+  EXPECT_FALSE(Fs().Exists(At("Bad.dat")));
+  EXPECT_EQ(Fs().MoveFile("C:\\Bad.dat", At("Bad.dat")).message, fsmsg::kIoError);
+  EXPECT_FALSE(Fs().Exists(At("Bad.dat")));
+  EXPECT_TRUE(Fs().Exists("C:\\Bad.dat")) << "a move that could not copy keeps its source";
 }
 
 }  // namespace
