@@ -548,9 +548,10 @@ class KillTest(OfficeTest):
         expected = self.prepare(office)
         rejects = sum(1 for i in range(self.COUNT) if i % 7 == 3)
         proc = office.start("C:\\REMOTE\\TRIN77.RME")
-        # The rejected clients come last: once the reject file holds them all, every record is
-        # done, and the renaming waits for the files to be let go.
-        killed_at = self.kill_after(office, proc, rejects, "MFW/DATA/TRIN77.R01")
+        # The rejected clients come last: once the reject file holds them all, the last group is
+        # marked in the journal within moments, and the renaming waits a second and a half for
+        # the files to be let go: half a second later every record is done and none renamed.
+        killed_at = self.kill_after(office, proc, rejects, "MFW/DATA/TRIN77.R01", settle=0.5)
         self.assertIsNotNone(killed_at, "the import ended before it could be killed")
         self.assertTrue(office.exists("REMOTE/TRIN77.RME"))
 
@@ -575,22 +576,32 @@ class KillTest(OfficeTest):
             self.assertEqual(f.read().count("*Reject reason:"), rejects)
 
     @staticmethod
-    def kill_after(office, proc, target, rel="MFW/DATA/Trin01.s"):
+    def kill_after(office, proc, target, rel="MFW/DATA/Trin01.s", settle=0.0):
         """Kills the import once the file (the host batch unless told) holds `target` records;
-        the records it held then, or None when the import ended first."""
+        the records it held then, or None when the import ended first. The import is stopped
+        while the file is counted, so that it cannot run to its end between two looks however
+        long a count takes (a new connection to the server on a database drive). With `settle`
+        it runs that many seconds more before it is killed, to finish what follows the write."""
         deadline = time.monotonic() + 60
         try:
             while time.monotonic() < deadline:
                 if proc.poll() is not None:
                     return None
+                proc.send_signal(signal.SIGSTOP)
                 try:
                     held = office.count(rel)
                 except (AssertionError, AttributeError):
                     held = 0  # not made yet, or busy
                 if held >= target:
+                    if settle:
+                        proc.send_signal(signal.SIGCONT)
+                        time.sleep(settle)
+                        if proc.poll() is not None:
+                            return None
                     proc.send_signal(signal.SIGKILL)
                     proc.wait()
                     return held
+                proc.send_signal(signal.SIGCONT)
                 time.sleep(0.002)
             return None
         finally:
