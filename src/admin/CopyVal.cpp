@@ -32,6 +32,12 @@ std::string Join(const std::string& folder, const std::string& name) {
   return folder.ends_with('\\') ? folder + name : folder + "\\" + name;
 }
 
+std::string DatabaseDriveRefused(char drive) {
+  return "Drive " + std::string(1, drive) +
+         ": is a database drive, which keeps no host files: the validation files cannot be "
+         "copied there.";
+}
+
 }  // namespace
 
 std::string ArchiverCommandLine(const std::string& pgmDir, const std::string& target,
@@ -62,13 +68,20 @@ void CopyVal::FormShow(int clientHeight) {
   Ui& ui = ctx_.ui;
   const bool diagnostic = ctx_.values.DiagnosticSwitch == "G";
   if (diagnostic) ui.Plain("ClientHeight = " + std::to_string(clientHeight));
-  std::string start = ReadHostValue(ctx_.registry, ui, kMasterFileBackupPath);
+  const std::string stored = ReadHostValue(ctx_.registry, ui, kMasterFileBackupPath);
+  std::string start = stored;
   if (diagnostic) ui.Plain("TempBackUpPath = " + start);
   if (Trim(start).empty()) start = ctx_.values.DataPath.substr(0, 2);
   if (diagnostic) ui.Plain("TempBackUpPath = " + start);
 
   const std::optional<char> drive = DriveOf(start);
-  if (drive && IsDriveReady(*drive)) {
+  if (drive && ctx_.fs.IsDatabaseDrive(*drive)) {
+    // The archive is carried away in a folder: a database drive, the data folder's by default,
+    // cannot take it, so the list starts on the program's drive; a stored target there is named.
+    if (!Trim(stored).empty()) ui.Error(DatabaseDriveRefused(*drive));
+    const std::optional<char> programDrive = DriveOf(ctx_.values.PgmDir);
+    SetDrive(programDrive ? *programDrive : 'C');
+  } else if (drive && IsDriveReady(*drive)) {
     drive_ = *drive;
     // A folder that is gone leaves the list on the nearest folder above it that is there.
     std::optional<DosPath> path = ParseDosPath(start, Root(*drive));
@@ -88,6 +101,10 @@ void CopyVal::FormShow(int clientHeight) {
 
 bool CopyVal::DriveComboBox1Click(char drive) {
   drive = static_cast<char>(std::toupper(static_cast<unsigned char>(drive)));
+  if (ctx_.fs.IsDatabaseDrive(drive)) {
+    ctx_.ui.Plain(DatabaseDriveRefused(drive));
+    return false;
+  }
   if (!IsDriveReady(drive)) {
     ctx_.ui.Plain("Drive " + std::string(1, drive) + ": is not ready.");
     return false;
@@ -193,7 +210,10 @@ void CopyVal::OkBBClick() {
   WriteHostValue(ctx_.registry, ui, kMasterFileBackupPath, target);
 
   guard_ = true;
-  if (const std::optional<char> dataDrive = DriveOf(values.DataPath)) SetDrive(*dataDrive);
+  // The drive box lists folder drives only: a data folder on a database drive is not among them.
+  if (const std::optional<char> dataDrive = DriveOf(values.DataPath);
+      dataDrive && !ctx_.fs.IsDatabaseDrive(*dataDrive))
+    SetDrive(*dataDrive);
   guard_ = false;
 
   const std::string commandLine =

@@ -47,11 +47,13 @@ class CopyVal {
   CopyVal(AppContext& ctx, ProcessLauncher& launcher, std::function<bool()> terminating = {});
 
   // Showing: the start folder from MasterFileBackupPath (else the data folder's drive), or the
-  // program folder's drive when that drive is not ready. clientHeight only feeds the
+  // program folder's drive when that drive is not ready or is a database drive (which cannot
+  // take the archive: named in an error box when it was the stored folder). The drive box lists
+  // folder drives only. clientHeight only feeds the
   // diagnostic message.
   void FormShow(int clientHeight = 0);
-  // A drive chosen in the drive box: false (after the message) when it is not ready; the
-  // box then goes back to the drive before.
+  // A drive chosen in the drive box: false (after the message) when it is not ready or is a
+  // database drive; the box then goes back to the drive before.
   bool DriveComboBox1Click(char drive);
   // A folder chosen in the directory list.
   void DirectoryListBox1Change(const std::string& dosDir);

@@ -169,7 +169,9 @@ class DosFs {
   // False (and no change) when the folder does not exist.
   bool SetCurrentDirectory(const std::string& dosPath);
 
-  std::vector<char> Drives() const;  // mapped drive letters, upper case, in order
+  // Folder drives' letters, upper case, in order; database drives (IsDatabaseDrive) are not
+  // among them, since what lists these drives (drive boxes, the file dialog) shows host folders.
+  std::vector<char> Drives() const;
   // Maps the last free letter (Z: down to D:) to a host folder for this object only (the
   // registry is not changed); 0 when every letter is taken. UnmapDrive takes it away again.
   char MapFreeDrive(const std::string& hostFolder);

@@ -41,7 +41,10 @@ PrntDef::PrntDef(AppContext& context, Printers& printers, PrinterList& printerLi
       settingsStore_(context, printerList) {}
 
 std::string PrntDef::DataDrive() const {
-  const char drive = DriveOf(ctx_.values.DataPath);
+  char drive = DriveOf(ctx_.values.DataPath);
+  // Print files stay on folder drives: a data folder on a database drive gives way to the
+  // program folder's drive.
+  if (drive && ctx_.fs.IsDatabaseDrive(drive)) drive = DriveOf(ctx_.values.PgmDir);
   return std::string(1, drive ? drive : 'C') + ":";
 }
 

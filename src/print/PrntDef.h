@@ -138,6 +138,8 @@ class PrntDef {
   bool PdfChosen();
   bool CreateFile(const std::string& message);
   void ClearResults();
+  // The data folder's drive ("C:"), or the program folder's when the data folder is on a
+  // database drive, which keeps no print files.
   std::string DataDrive() const;
   bool PdfFormat() const { return view_.format == FileFormat::Pdf; }
 

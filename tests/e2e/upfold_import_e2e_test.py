@@ -655,6 +655,46 @@ class DatabaseDriveTest(unittest.TestCase):
         self.assertEqual(histories[1], histories[0])
         self.assertEqual(len(histories[1]), 4)
 
+    def test_the_validation_package_holds_the_files_of_a_folder(self):
+        """The archiver of "Zip the validation files" packs the master files of a database
+        drive as data files of a folder: the same names, definitions and records."""
+        layouts = {"YEmpl.lf": "EMP", "YEmrt.lf": "EMPRATES", "YGrate.lf": "Grates",
+                   "YTable.lf": "SIMPLECD", "FSplit.lf": "FeeSplit", "Sysop.lc": "Sysop1",
+                   "YClient.lf": "Clients", "YCase.lf": "YCase"}
+        members = []
+        for name, data in (("zip-in-a-folder", "C:\\MFW\\DATA"),
+                           ("zip-on-a-database", "M:\\MFW\\DATA")):
+            office = Office(name, database=False)
+            self.addCleanup(office.remove)
+            # The list file as the dialog writes it, in the data folder it names.
+            with open(office.c("MFW/DATA/remlist.01"), "w", encoding="cp1252") as f:
+                f.write("".join(data + "\\" + n + "\r\n" for n in layouts))
+            if data.startswith("M:"):
+                office.move_data_to_database(name.replace("-", "_"))
+            os.makedirs(office.c("TRANSFER"), exist_ok=True)
+            out = subprocess.run([office.c("MFW/pkzip25"), "-add", "-span",
+                                  "C:\\TRANSFER\\Remmast.zip", "@" + data + "\\Remlist.01"],
+                                 capture_output=True, text=True, env=office.env(), timeout=60)
+            self.assertEqual(out.returncode, 0, out.stderr)
+            unpacked = office.c("UNPACKED")
+            subprocess.run(["unzip", "-q", office.c("TRANSFER/Remmast.zip"), "-d", unpacked],
+                           check=True)
+            self.assertEqual(sorted(os.listdir(unpacked)), sorted(layouts))
+            member = {}
+            for n, layout in layouts.items():
+                path = os.path.join(unpacked, n)
+                member[n] = (office.mfrec("stat", path).replace(path, n),
+                             office.mfrec("dump", path, layout))
+                self.assertTrue(member[n][1], n)
+            members.append(member)
+        self.assertEqual(members[1], members[0])
+        # The archive itself cannot be kept on a database drive: the archiver says why.
+        out = subprocess.run([office.c("MFW/pkzip25"), "-add", "-span", "M:\\Remmast.zip",
+                              "@M:\\MFW\\DATA\\Remlist.01"], capture_output=True, text=True,
+                             env=office.env(), timeout=60)
+        self.assertEqual(out.returncode, 1)
+        self.assertIn("M:\\Remmast.zip: The drive is a database drive", out.stderr)
+
 
 class LockTest(OfficeTest):
     """One import at a time per office: the second is turned away, whoever it is."""

@@ -9,8 +9,14 @@
 namespace upfold::test {
 
 // Lays the demo office out in `office` (a folder not there yet) with the programs of this
-// build; the installer's output goes to `log`, which a failure shows.
-::testing::AssertionResult InstallDemoOffice(const std::string& office, const std::string& log);
+// build; the installer's output goes to `log`, which a failure shows. With a database URI the
+// data folder is M:\MFW\DATA on that database (an empty one: see FreshTestDatabase).
+::testing::AssertionResult InstallDemoOffice(const std::string& office, const std::string& log,
+                                             const std::string& database = "");
+
+// An empty database of this name on the test run's server (UPFOLD_TEST_DATABASE), dropped and
+// made afresh: its URI. Empty when the test run has no server.
+std::string FreshTestDatabase(const std::string& name);
 
 // Runs the office's upfold-import with the office's registry and `arguments` (already quoted
 // for the shell), its output appended to `log`; a failure shows the log.

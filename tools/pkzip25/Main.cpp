@@ -10,8 +10,11 @@
 #include "Pkzip25.h"
 #include "platform/DosFs.h"
 #include "platform/Registry.h"
+#include "recman/DataFileCopy.h"
 
 int main(int argc, char* argv[]) {
+  // A data file of a database drive is packed as the record manager copies it to a folder.
+  upfold::DosFs::SetDataFileCopier(&upfold::CopyDataFile);
   try {
     const upfold::Registry registry(upfold::Registry::DefaultPath());
     const upfold::DosFs fs(&registry);

@@ -7,11 +7,15 @@
 #include <cerrno>
 #include <cstring>
 #include <ctime>
+#include <exception>
 #include <filesystem>
+#include <memory>
 #include <ostream>
 #include <set>
 
 #include "platform/DosFs.h"
+#include "platform/DosPath.h"
+#include "platform/ScratchFolder.h"
 #include "platform/TextEncoding.h"
 
 namespace upfold {
@@ -46,6 +50,40 @@ bool Flush(const std::string& hostPath) {
   ::close(fd);
   return ok;
 }
+
+// The files of a database drive, taken out to a folder as they would stand in one: a data file
+// becomes a data file of the embedded record manager, the kind a remote workstation opens.
+class Export {
+ public:
+  explicit Export(const DosFs& fs) : fs_(fs) {}
+
+  // The bytes of a database drive's file and its name as listed.
+  FsResult Read(const std::string& dosPath, Member& member) {
+    if (!fs_.FileExists(dosPath)) return FsResult::Fail(fsmsg::kFileNotFound);
+    if (!folder_) {
+      try {
+        folder_ = std::make_unique<ScratchFolder>("pkzip25-");
+      } catch (const std::exception& e) {
+        return FsResult::Fail(e.what());
+      }
+      drive_ = fs_.MapFreeDrive(folder_->HostPath());
+      if (drive_ == 0) return FsResult::Fail(fsmsg::kPathNotFound);
+    }
+    member.name = SplitDosPath(dosPath).name;
+    // A folder of its own for each file: two listed files of one name are told apart later.
+    const std::string folder = std::string(1, drive_) + ":\\" + std::to_string(++count_);
+    const std::string copy = folder + "\\" + member.name;
+    if (FsResult made = fs_.CreateDirectory(folder); !made) return made;
+    if (FsResult copied = fs_.CopyFile(dosPath, copy, true); !copied) return copied;
+    return fs_.ReadFile(copy, member.bytes);
+  }
+
+ private:
+  DosFs fs_;  // its own copy: the scratch folder's drive is mapped for it alone
+  std::unique_ptr<ScratchFolder> folder_;
+  char drive_ = 0;
+  int count_ = 0;
+};
 
 }  // namespace
 
@@ -97,16 +135,19 @@ int MakeArchive(const ZipRequest& request, const DosFs& fs, std::ostream& out, s
   std::vector<Member> members;
   std::set<std::string> names;
   bool failed = false;
+  Export exported(fs);
   for (const std::string& file : request.files) {
     Member member;
     const std::optional<std::string> host = fs.ToHost(file);
-    FsResult read = host ? fs.ReadFile(file, member.bytes) : FsResult::Fail(fsmsg::kPathNotFound);
+    FsResult read = host                       ? fs.ReadFile(file, member.bytes)
+                    : fs.OnDatabaseDrive(file) ? exported.Read(file, member)
+                                               : FsResult::Fail(fsmsg::kPathNotFound);
     if (!read) {
       err << "pkzip25: cannot add " << Shown(file) << ": " << read.message << "\n";
       failed = true;
       continue;
     }
-    member.name = stdfs::path(*host).filename().string();
+    if (host) member.name = stdfs::path(*host).filename().string();
     if (const std::optional<FileStamp> stamp = fs.Stamp(file))
       member.modified = static_cast<std::time_t>(stamp->modifiedNs / 1000000000);
     std::string folded;
@@ -128,7 +169,9 @@ int MakeArchive(const ZipRequest& request, const DosFs& fs, std::ostream& out, s
   const std::optional<std::string> target = fs.ToHost(request.archive);
   std::error_code ec;
   if (!target || !stdfs::is_directory(stdfs::path(*target).parent_path(), ec)) {
-    err << "pkzip25: cannot write " << archive << ": " << fsmsg::kPathNotFound << "\n";
+    err << "pkzip25: cannot write " << archive << ": "
+        << (fs.OnDatabaseDrive(request.archive) ? fsmsg::kDatabaseDrive : fsmsg::kPathNotFound)
+        << "\n";
     return kZipFailed;
   }
   const stdfs::path targetPath(*target);

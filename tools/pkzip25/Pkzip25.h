@@ -3,7 +3,8 @@
 // Paths are DOS paths, resolved through the registry's drive mapping. Each file is stored
 // under its bare name. The archive is made afresh under a temporary name beside it and renamed
 // into place only when every listed file is in it, so a failed run leaves an earlier archive
-// as it was.
+// as it was. A file of a database drive is packed as it would stand in a folder: a data file as
+// the record manager copies it out to one, under its name as listed.
 
 #include <iosfwd>
 #include <string>

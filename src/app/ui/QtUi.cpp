@@ -1,15 +1,23 @@
 #include "app/ui/QtUi.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QHeaderView>
+#include <QLabel>
+#include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSpacerItem>
 #include <QTreeView>
 #include <QUrl>
+#include <QVBoxLayout>
 #include <optional>
+#include <set>
+#include <utility>
+#include <vector>
 
 #include "app/UpfoldMain.h"
 #include "platform/DosFs.h"
@@ -89,6 +97,90 @@ void FitFileColumns(QFileDialog& dialog) {
     header->setSectionResizeMode(col, QHeaderView::ResizeToContents);
 }
 
+// A filter of the form "Description|pattern;pattern|...": its descriptions and patterns.
+std::vector<std::pair<std::string, std::vector<std::string>>> FilterEntries(
+    const std::string& filter) {
+  const auto split = [](const std::string& text, char by) {
+    std::vector<std::string> parts;
+    std::size_t start = 0;
+    for (std::size_t at; (at = text.find(by, start)) != std::string::npos; start = at + 1)
+      parts.push_back(text.substr(start, at - start));
+    parts.push_back(text.substr(start));
+    return parts;
+  };
+  const std::vector<std::string> parts = split(filter, '|');
+  std::vector<std::pair<std::string, std::vector<std::string>>> entries;
+  for (std::size_t i = 0; i + 1 < parts.size(); i += 2)
+    entries.emplace_back(parts[i], split(parts[i + 1], ';'));
+  if (entries.empty()) entries.push_back({"All files", {"*.*"}});
+  return entries;
+}
+
+// Qt's file dialog shows host folders only. A folder on a database drive is shown by this
+// list of its files instead, read through DosFs, with a way on to the host folders
+// ("Folders..."), where remote batches usually are. The chosen DOS paths; nullopt when the
+// person went on to the host folders.
+std::optional<std::vector<std::string>> ChooseOnDatabaseDrive(const DosFs& fs,
+                                                              const OpenFilesRequest& request) {
+  const std::string folder =
+      request.initialDir.ends_with('\\') ? request.initialDir : request.initialDir + "\\";
+  const auto filters = FilterEntries(request.filter);
+  QDialog dialog(DialogParent());
+  dialog.setObjectName(QStringLiteral("DatabaseFileDialog"));
+  dialog.setWindowTitle(ToDisplayText(request.title.empty() ? "Open" : request.title));
+  auto* layout = new QVBoxLayout(&dialog);
+  auto* where = new QLabel(ToDisplayText("Files in " + folder + " (a database drive):"), &dialog);
+  where->setObjectName(QStringLiteral("FolderL"));
+  auto* files = new QListWidget(&dialog);
+  files->setObjectName(QStringLiteral("FileLB"));
+  files->setSelectionMode(request.multiSelect ? QAbstractItemView::ExtendedSelection
+                                              : QAbstractItemView::SingleSelection);
+  auto* kinds = new QComboBox(&dialog);
+  kinds->setObjectName(QStringLiteral("FilterCB"));
+  for (const auto& entry : filters) kinds->addItem(ToDisplayText(entry.first));
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Open | QDialogButtonBox::Cancel, &dialog);
+  QPushButton* folders =
+      buttons->addButton(QStringLiteral("Folders..."), QDialogButtonBox::ActionRole);
+  folders->setObjectName(QStringLiteral("FoldersPB"));
+  layout->addWidget(where);
+  layout->addWidget(files);
+  layout->addWidget(kinds);
+  layout->addWidget(buttons);
+
+  const auto fill = [&](int index) {
+    files->clear();
+    std::set<std::string> seen;
+    for (const std::string& pattern : filters[static_cast<std::size_t>(index)].second)
+      for (const DirEntry& entry : fs.List(folder + pattern))
+        if (!entry.isDirectory && seen.insert(entry.name).second)
+          files->addItem(ToDisplayText(entry.name));
+    files->sortItems();
+  };
+  fill(0);
+  QObject::connect(kinds, &QComboBox::currentIndexChanged, &dialog, fill);
+  bool toFolders = false;
+  QObject::connect(folders, &QPushButton::clicked, &dialog, [&] {
+    toFolders = true;
+    dialog.reject();
+  });
+  QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, [&] {
+    if (!files->selectedItems().isEmpty()) dialog.accept();
+  });
+  QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+  QObject::connect(files, &QListWidget::itemDoubleClicked, &dialog, &QDialog::accept);
+  dialog.resize(420, 320);
+
+  if (dialog.exec() != QDialog::Accepted) {
+    if (toFolders) return std::nullopt;
+    return std::vector<std::string>{};
+  }
+  std::vector<std::string> chosen;
+  for (int i = 0; i < files->count(); ++i)
+    if (files->item(i)->isSelected())
+      chosen.push_back(folder + FromDisplayText(files->item(i)->text()));
+  return chosen;
+}
+
 }  // namespace
 
 int MessageBoxTitleWidth(const QString& title) {
@@ -163,6 +255,11 @@ void QtUi::ArrowCursor() {
 
 std::vector<std::string> QtUi::OpenFiles(const OpenFilesRequest& request) {
   const DosFs fs(registry_);
+  if (!request.initialDir.empty() && fs.OnDatabaseDrive(request.initialDir)) {
+    ArrowWhileAsking arrow;
+    if (std::optional<std::vector<std::string>> chosen = ChooseOnDatabaseDrive(fs, request))
+      return *chosen;
+  }
   QFileDialog dialog(DialogParent(), ToDisplayText(request.title));
   // Qt's own dialog: it shows exactly the host folders the drive mapping gives.
   dialog.setOption(QFileDialog::DontUseNativeDialog);
@@ -171,6 +268,7 @@ std::vector<std::string> QtUi::OpenFiles(const OpenFilesRequest& request) {
                                          : QFileDialog::AnyFile);
   if (!request.filter.empty()) dialog.setNameFilter(QtFileFilter(request.filter));
 
+  // Folder drives only: a database drive has no host folder to show.
   QList<QUrl> drives;
   for (char letter : fs.Drives()) {
     if (const auto root = fs.ToHost(std::string(1, letter) + ":\\"))

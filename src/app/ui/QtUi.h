@@ -1,6 +1,8 @@
 #pragma once
 // The Ui of the desktop program: Qt message boxes, the override cursor, a file-open dialog
-// that shows host folders and answers in DOS paths, and event processing.
+// that shows host folders and answers in DOS paths, and event processing. A start folder on a
+// database drive, which Qt's dialog cannot show, is shown as a list of its files read through
+// DosFs ("DatabaseFileDialog"), whose "Folders..." goes on to Qt's dialog of the host folders.
 
 #include <QString>
 
