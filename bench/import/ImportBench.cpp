@@ -16,13 +16,14 @@
 // With --check the big batch is first checked (the whole run on copies of the host batch and
 // the reject pair, nothing of the office written) and then imported, and the two compared.
 //
-// With --database the office's data files (master files, budgets, host batch) are tables of
-// the PostgreSQL database URI, on drive M:, while the remote batches, the program folder and
-// the writes of a check stay in folders: the plain files of an import (journal, history,
-// reject pairs) cannot be kept on a database drive yet. It measures the bare record-manager
-// work of the run on the database (master reads, host batch inserts), and the engine's check of
-// the big batch: every record read, checked and priced against the master files on the
-// database, its writes made in the check's folder.
+// With --database the import command itself (upfold-import, a process of its own, with its
+// listing of the batch, duplicate check, lock, journal, history, register, host batch, reject
+// pair and report) imports the batch twice into the same generated office: once with the
+// office's data folder in a folder (C:), once with it on the PostgreSQL database URI (M:,
+// copied there by mfrec copy; the remote batch and the program folder stay in folders). Both
+// figures are printed in the same form, with the processor time of the import process and,
+// when the server runs on this machine with its socket in a folder, of the server's processes;
+// the two runs' results (grid and budget warnings) are compared.
 //
 // The bare work is measured twice: every master read from the file, and with the master
 // files' reads kept (DataFile::CacheReads), as the run keeps them.
@@ -32,6 +33,7 @@
 // run's own pauses before renaming a batch (1.5 s per batch, for other workstations to let go
 // of it) are counted, not waited: the figures are given without them and with them.
 
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -42,8 +44,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/AppContext.h"
@@ -51,7 +56,6 @@
 #include "data/KeyCatalogue.h"
 #include "data/Layout.h"
 #include "data/PackedDecimal.h"
-#include "data/TableError.h"
 #include "data/Ui.h"
 #include "import/DuplicateCheck.h"
 #include "import/ImportRegister.h"
@@ -73,17 +77,12 @@ using namespace upfold;
 
 constexpr int kCases = 20000, kEmployees = 1000, kDummies = 200;
 
-// The office's data folder as the run names it, and, for --database, the database and the
-// folder's DOS path on it.
-std::string gDataPath = "C:\\MFW\\DATA";
-std::string gUri, gDatabaseFolder;
+// The office's data folder as the run names it.
+const std::string kDataPath = "C:\\MFW\\DATA";
 
-// A data file of the office's data folder (data: its host path when it is a folder).
+// A data file of the office's data folder.
 std::string At(const std::string& data, const std::string& name) {
-  if (gUri.empty()) return data + "/" + name;
-  std::string path = gDatabaseFolder + "\\" + name;  // as DosFs::ToDataFile names it
-  for (char& ch : path) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
-  return FormatLocator({gUri, path});
+  return data + "/" + name;
 }
 
 void Check(bool ok, const std::string& what) {
@@ -142,7 +141,7 @@ class Rec {
 class Writer {
  public:
   Writer(const std::string& host, const char* layout) {
-    if (!ParseDatabaseLocator(host)) std::filesystem::remove(host);
+    std::filesystem::remove(host);
     Check(DataFile::Create(host, *FileSpecFor(layout)) == RmStatus::Success, "create " + host);
     Check(file_.Open(host) == RmStatus::Success, "open " + host);
     Check(file_.BeginTransaction() == RmStatus::Success, "begin " + host);
@@ -299,6 +298,7 @@ void MakeOffice(const std::string& data, const std::string& pgm) {
   Writer(pgm + "/Desc.clo", "TrDesc");
   Writer(pgm + "/Remtrin.clo", "RemBatch");
   Writer(pgm + "/Remdesc.clo", "RemBatchD");
+  Writer(pgm + "/Print.clo", "Print");
 }
 
 void MakeBatch(const std::string& remote, const std::string& ws, int count) {
@@ -370,25 +370,6 @@ class NullView : public RunView {
   int warnings = 0;
 };
 
-// The table set's run data, except that a data file on the database drive is opened without
-// the check that it exists, which the file operations of a database drive cannot make yet.
-class BenchRunData : public VantroRunData {
- public:
-  using VantroRunData::VantroRunData;
-  bool OpenTable(Table& table, const std::string& dir, const std::string& indexName,
-                 const std::string& fileName) override {
-    if (dir.rfind("M:", 0) != 0) return VantroRunData::OpenTable(table, dir, indexName, fileName);
-    try {
-      table.Open();
-      table.SetIndexName(indexName);
-      return true;
-    } catch (const TableError& e) {
-      std::fprintf(stderr, "[message] %s: %s\n", fileName.c_str(), e.what());
-      return false;
-    }
-  }
-};
-
 // The processor seconds of the last engine run of this process.
 double lastProcessorSeconds = 0;
 
@@ -400,13 +381,13 @@ double RunEngine(const std::string& registryPath, const std::string& batch, int 
   PauseCountingClock clock;
   QuietUi ui;
   RunValues values;
-  values.DataPath = gDataPath;
+  values.DataPath = kDataPath;
   values.PgmDir = "C:\\MFW";
   values.WSID = "01";
   values.SystemFileDate = "461211";
   AppContext ctx{registry, fs, clock, ui, values, DateFormats{}};
   VantroDM dm(ctx);
-  BenchRunData data(dm);
+  VantroRunData data(dm);
   NullView view;
   RunJournal journal;
   const long before = PeakKb();
@@ -435,7 +416,7 @@ double RunEngine(const std::string& registryPath, const std::string& batch, int 
     duplicateCheck = Seconds(start);
     std::string error;
     Check(reg.Open(true, &error), "register " + error);
-    const std::string hostId = HostFileId(fs, gDataPath + "\\Trin01.s");
+    const std::string hostId = HostFileId(fs, kDataPath + "\\Trin01.s");
     Check(reg.Reconcile(values.WSID, hostId, 0, false, &error), "reconcile " + error);
     run.SetRegister(&reg, 1, hostId);
   }
@@ -597,6 +578,231 @@ double RunInChild(const std::string& registryPath, const std::string& batch, int
   return seconds[0];
 }
 
+// The import command on either kind of drive (--database): upfold-import as a process of its own.
+
+// The processor seconds of a process from /proc: its own, and those of the children it has
+// waited for. False when the process is gone.
+bool ReadProcessorSeconds(const std::string& pid, pid_t* parent, double* own, double* waited) {
+  std::ifstream in("/proc/" + pid + "/stat");
+  std::string text;
+  if (!std::getline(in, text)) return false;
+  const std::size_t name = text.rfind(')');
+  if (name == std::string::npos || name + 2 > text.size()) return false;
+  std::istringstream fields(text.substr(name + 2));
+  std::vector<std::string> f;
+  for (std::string w; fields >> w;) f.push_back(w);
+  if (f.size() < 15)
+    return false;  // from the state on: ppid 1, utime 11, stime 12, cutime 13, cstime 14
+  const double tick = static_cast<double>(sysconf(_SC_CLK_TCK));
+  *parent = static_cast<pid_t>(std::atol(f[1].c_str()));
+  *own = (std::atof(f[11].c_str()) + std::atof(f[12].c_str())) / tick;
+  *waited = (std::atof(f[13].c_str()) + std::atof(f[14].c_str())) / tick;
+  return true;
+}
+
+// The server of a libpq URI when it runs on this machine with its socket in a folder: its
+// postmaster, named by the lock file beside the socket. 0 otherwise.
+pid_t PostmasterOf(const std::string& uri) {
+  const auto parameter = [&uri](const std::string& name) {
+    const std::size_t query = uri.find('?');
+    if (query == std::string::npos) return std::string();
+    std::istringstream pairs(uri.substr(query + 1));
+    for (std::string pair; std::getline(pairs, pair, '&');)
+      if (pair.rfind(name + "=", 0) == 0) return pair.substr(name.size() + 1);
+    return std::string();
+  };
+  const std::string host = parameter("host"), port = parameter("port");
+  if (host.empty() || host[0] != '/') return 0;
+  std::ifstream lock(host + "/.s.PGSQL." + (port.empty() ? "5432" : port) + ".lock");
+  long pid = 0;
+  return lock >> pid ? static_cast<pid_t>(pid) : 0;
+}
+
+// The server's processor seconds so far: the postmaster's own, its ended backends' (it waits
+// for them) and those of its live processes.
+double ServerSeconds(pid_t postmaster) {
+  double total = 0;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+    const std::string pid = entry.path().filename().string();
+    if (pid.find_first_not_of("0123456789") != std::string::npos) continue;
+    pid_t parent = 0;
+    double own = 0, waited = 0;
+    if (!ReadProcessorSeconds(pid, &parent, &own, &waited)) continue;
+    if (std::atol(pid.c_str()) == postmaster)
+      total += own + waited;
+    else if (parent == postmaster)
+      total += own;
+  }
+  return total;
+}
+
+struct CommandRun {
+  double seconds = 0, processor = 0, server = 0;
+  long peakKb = 0;
+};
+
+// upfold-import over one batch with the office of a registry file, its standard output and
+// error kept in files; exits the bench when the import fails.
+CommandRun RunCommand(const std::string& registryPath, const std::string& batch,
+                      const std::string& report, const std::string& outputs, pid_t postmaster) {
+  std::fflush(stdout);
+  const double serverBefore = postmaster ? ServerSeconds(postmaster) : 0;
+  const auto start = std::chrono::steady_clock::now();
+  const pid_t pid = fork();
+  Check(pid >= 0, "fork");
+  if (pid == 0) {
+    setenv("MARROWFIELD_REGISTRY", registryPath.c_str(), 1);
+    const int out = open((outputs + ".out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int err = open((outputs + ".err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (out < 0 || err < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0) std::_Exit(127);
+    std::vector<std::string> args = {
+        UPFOLD_IMPORT_PROGRAM, "--date", "461211", "--wsid", "01", "--pgmdir", "C:\\MFW", "--yes",
+        "--report-file",       report,   batch};
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    execv(argv[0], argv.data());
+    std::_Exit(127);
+  }
+  int status = 0;
+  rusage usage{};
+  Check(wait4(pid, &status, 0, &usage) == pid, "wait for upfold-import");
+  CommandRun run;
+  run.seconds = Seconds(start);
+  const auto tv = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
+  run.processor = tv(usage.ru_utime) + tv(usage.ru_stime);
+  run.peakKb = usage.ru_maxrss;
+  if (postmaster) {
+    // The backend ends once the program has gone; then the postmaster has counted it.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    run.server = ServerSeconds(postmaster) - serverBefore;
+  }
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    std::ifstream err(outputs + ".err");
+    std::fprintf(stderr, "%s", std::string(std::istreambuf_iterator<char>(err), {}).c_str());
+    Check(false, "upfold-import, see " + outputs + ".err");
+  }
+  return run;
+}
+
+// A file's text with the names that differ between the two runs made alike.
+std::string FileText(const std::string& path,
+                     const std::vector<std::pair<std::string, std::string>>& alike) {
+  std::ifstream in(path, std::ios::binary);
+  std::string text(std::istreambuf_iterator<char>(in), {});
+  for (const auto& [from, to] : alike)
+    for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at))
+      text.replace(at, from.size(), to);
+  return text;
+}
+
+// The registry of an office whose data folder is dataPath; database: the URI of drive M:.
+void WriteOfficeRegistry(const std::string& path, const std::string& driveC,
+                         const std::string& dataPath, const std::string& database) {
+  Registry registry(path);
+  const std::string devices = "\\System\\CurrentControlSet\\Control\\Session Manager\\DOS Devices";
+  registry.WriteString(Hive::LocalMachine, devices, "C:", driveC);
+  if (!database.empty()) registry.WriteString(Hive::LocalMachine, devices, "M:", database);
+  const std::string host = kHostKey;
+  for (const auto& [name, value] :
+       std::vector<std::pair<std::string, std::string>>{{"WSID", "01"},
+                                                        {"HD", "C:\\MFW"},
+                                                        {"DefaultRemotePath", "C:\\REMOTE"},
+                                                        {"CreateZeroReceptors", "N"},
+                                                        {"DefPrintToFilePath", "C:\\MFW\\PRINT"}})
+    registry.WriteString(Hive::LocalMachine, host, name, value);
+  registry.WriteString(Hive::LocalMachine, host + "\\H_Data", "H_0", dataPath);
+  registry.WriteString(Hive::LocalMachine, "\\Software\\Titan\\Btrieve\\Aliases\\MFWIN",
+                       "PhysicalName", dataPath);
+  registry.WriteString(Hive::CurrentUser, "\\Control Panel\\International", "sShortDate",
+                       "M/d/yyyy");
+  registry.WriteString(Hive::CurrentUser, "\\Control Panel\\International", "sDate", "/");
+}
+
+// The run's own pauses before it renames a batch (Renaming: 0.5 s and 1 s), which the command
+// waits for real: the figures are given with them and without them.
+constexpr double kRenamePauseSeconds = 1.5;
+
+// --database: the batch imported by the command into the office in a folder and into the same
+// office on the database; both figures, and whether both runs gave the same results.
+int CompareDrives(const std::string& uri, int count, const std::string& folder) {
+  Check(IsConnectionUri(uri), "URI must be a libpq connection URI");
+  const std::string c = folder + "/c";
+  for (const char* sub : {"/MFW/DATA", "/MFW/PRINT", "/REMOTE/FOLDER", "/REMOTE/DATABASE"})
+    std::filesystem::create_directories(c + sub);
+  // A folder of the database of its own, so that runs never meet each other's files.
+  const std::string databaseData =
+      "M:\\BENCH" + std::to_string(getpid()) + "_" +
+      std::to_string(std::chrono::system_clock::now().time_since_epoch().count()) + "\\MFW\\DATA";
+  const std::string folderRegistry = folder + "/folder.reg",
+                    databaseRegistry = folder + "/database.reg";
+  WriteOfficeRegistry(folderRegistry, c, kDataPath, "");
+  WriteOfficeRegistry(databaseRegistry, c, databaseData, uri);
+
+  auto start = std::chrono::steady_clock::now();
+  MakeOffice(c + "/MFW/DATA", c + "/MFW");
+  // No host batch yet: the run makes it from the templates, as on a first import.
+  std::filesystem::remove(c + "/MFW/DATA/Trin01.s");
+  std::filesystem::remove(c + "/MFW/DATA/Desc01.s");
+  MakeBatch(c + "/REMOTE/FOLDER", "12", count);
+  MakeBatch(c + "/REMOTE/DATABASE", "12", count);
+  std::printf("generated the office and %d transactions in %.1f s\n", count, Seconds(start));
+  start = std::chrono::steady_clock::now();
+  {
+    std::fflush(stdout);
+    const pid_t pid = fork();
+    Check(pid >= 0, "fork");
+    if (pid == 0) {
+      setenv("MARROWFIELD_REGISTRY", databaseRegistry.c_str(), 1);
+      const int null = open("/dev/null", O_WRONLY);
+      if (null >= 0) dup2(null, 1);
+      execl(MFREC_PROGRAM, MFREC_PROGRAM, "copy", kDataPath.c_str(), databaseData.c_str(),
+            static_cast<char*>(nullptr));
+      std::_Exit(127);
+    }
+    int status = 0;
+    Check(waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0,
+          "mfrec copy to " + databaseData);
+  }
+  std::printf("copied the office's data folder to %s in %.1f s\n", databaseData.c_str(),
+              Seconds(start));
+
+  const pid_t postmaster = PostmasterOf(uri);
+  const auto print = [count](const char* drive, const CommandRun& run) {
+    char server[64] = "server: not on this machine";
+    if (run.server > 0) std::snprintf(server, sizeof server, "server %.2f s", run.server);
+    const double work = run.seconds - kRenamePauseSeconds;
+    std::printf(
+        "import %-8s TRIN12.RME  %7d records  %6.2f s  %8.0f records/s  (the whole command, "
+        "without the run's pauses of %.1f s; with them: %.0f records/s)  peak memory %ld KB  "
+        "processor: import %.2f s, %s\n",
+        drive, count, work, count / work, kRenamePauseSeconds, count / run.seconds, run.peakKb,
+        run.processor, server);
+    std::fflush(stdout);
+  };
+  const CommandRun onFolder = RunCommand(folderRegistry, c + "/REMOTE/FOLDER/TRIN12.RME",
+                                         c + "/MFW/PRINT/FOLDER.TXT", folder + "/folder", 0);
+  print("folder", onFolder);
+  const CommandRun onDatabase =
+      RunCommand(databaseRegistry, c + "/REMOTE/DATABASE/TRIN12.RME", c + "/MFW/PRINT/DATABASE.TXT",
+                 folder + "/database", postmaster);
+  print("database", onDatabase);
+  const std::vector<std::pair<std::string, std::string>> alike = {
+      {databaseData, kDataPath}, {"\\REMOTE\\DATABASE\\", "\\REMOTE\\FOLDER\\"}};
+  // The results grids and budget warnings; the reports (headed with the data folder and the
+  // time) must both be there.
+  const bool same =
+      !FileText(c + "/MFW/PRINT/FOLDER.TXT", {}).empty() &&
+      !FileText(c + "/MFW/PRINT/DATABASE.TXT", {}).empty() &&
+      FileText(folder + "/folder.out", {}) == FileText(folder + "/database.out", alike);
+  std::printf("database / folder: %.2f in time, %.2f in the import's processor time; results %s\n",
+              (onDatabase.seconds - kRenamePauseSeconds) / (onFolder.seconds - kRenamePauseSeconds),
+              onDatabase.processor / onFolder.processor,
+              same ? "identical" : "DIFFER (see the .out files)");
+  if (same) std::filesystem::remove_all(folder);
+  return same ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -604,9 +810,10 @@ int main(int argc, char** argv) {
   std::vector<std::string> args;
   bool check = false, withRegister = false;
   int rounds = 3;
+  std::string uri;
   for (int i = 1; i < argc; ++i) {
     if (std::string(argv[i]) == "--database" && i + 1 < argc)
-      gUri = argv[++i];
+      uri = argv[++i];
     else if (std::string(argv[i]) == "--check")
       check = true;
     else if (std::string(argv[i]) == "--register")
@@ -620,6 +827,7 @@ int main(int argc, char** argv) {
   const char* tmp = std::getenv("TMPDIR");
   const std::string base = args.size() > 1 ? args[1] : std::string(tmp ? tmp : "/tmp");
   const std::string folder = base + "/import_bench_" + std::to_string(getpid());
+  if (!uri.empty()) return CompareDrives(uri, count, folder);
   const std::string c = folder + "/c";
   std::filesystem::create_directories(c + "/MFW/DATA");
   std::filesystem::create_directories(c + "/REMOTE");
@@ -630,18 +838,6 @@ int main(int argc, char** argv) {
                          "\\System\\CurrentControlSet\\Control\\Session Manager\\DOS Devices",
                          "C:", c);
     registry.WriteString(Hive::LocalMachine, kHostKey, "CreateZeroReceptors", "N");
-    if (!gUri.empty()) {
-      Check(IsConnectionUri(gUri), "URI must be a libpq connection URI");
-      registry.WriteString(Hive::LocalMachine,
-                           "\\System\\CurrentControlSet\\Control\\Session Manager\\DOS Devices",
-                           "M:", gUri);
-      // A folder of the database of its own, so that runs never meet each other's files.
-      gDatabaseFolder =
-          "\\BENCH" + std::to_string(getpid()) + "_" +
-          std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()) +
-          "\\MFW\\DATA";
-      gDataPath = "M:" + gDatabaseFolder;
-    }
   }
   auto start = std::chrono::steady_clock::now();
   MakeOffice(c + "/MFW/DATA", c + "/MFW");
@@ -652,14 +848,6 @@ int main(int argc, char** argv) {
 
   const double plainBare = RunBare(c + "/MFW/DATA", c + "/REMOTE", false);
   const double bare = RunBare(c + "/MFW/DATA", c + "/REMOTE", true);
-  if (!gUri.empty()) {
-    const double checked = RunInChild(registryPath, "TRIN12.RME", count, true);
-    std::printf(
-        "check / bare record-manager work with master reads kept: %.2f (from the file: %.2f)\n",
-        checked / bare, checked / plainBare);
-    std::filesystem::remove_all(folder);
-    return 0;
-  }
   RunInChild(registryPath, "TRIN23.RME", count / 5, false, withRegister);
   // A fresh host batch for the whole batch, so both runs start alike.
   Writer(c + "/MFW/DATA/Trin01.s", "Batch");
@@ -703,7 +891,8 @@ int main(int argc, char** argv) {
         "%.2f s without)\n",
         count, 100 * (w - wo) / wo, 100 * (wc - woc) / woc, rounds, w, wo, wc, woc);
   }
-  std::printf("run / bare record-manager work: %.2f\n", engine / bare);
+  std::printf("run / bare record-manager work with master reads kept: %.2f (from the file: %.2f)\n",
+              engine / bare, engine / plainBare);
   std::filesystem::remove_all(folder);
   return 0;
 }
