@@ -14,7 +14,7 @@
 
 int main(int argc, char* argv[]) {
   // A data file of a database drive is packed as the record manager copies it to a folder.
-  upfold::DosFs::SetDataFileCopier(&upfold::CopyDataFile);
+  upfold::DosFs::SetDataFileCopier(&upfold::CopyDataFileForDosFs);
   try {
     const upfold::Registry registry(upfold::Registry::DefaultPath());
     const upfold::DosFs fs(&registry);
