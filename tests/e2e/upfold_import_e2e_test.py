@@ -70,7 +70,7 @@ class Office:
         """A copy of `source` (the demo installation, or another office's root); with
         `database`, its data folder moved onto a database drive."""
         source = source or PRISTINE
-        self.database = None
+        self.database = self.uri = None
         self.root = os.path.join(TMP, name)
         shutil.rmtree(self.root, ignore_errors=True)
         shutil.copytree(source, self.root, symlinks=True,
@@ -87,10 +87,12 @@ class Office:
     def move_data_to_database(self, name):
         """M: becomes a database of the office's own, C:\\MFW\\DATA is laid out again there as
         M:\\MFW\\DATA, which the registry then names, and the folder goes."""
-        self.database = "upfold_e2e_" + name
+        # named after the process too: test programs run side by side on one server
+        self.database = ("upfold_e2e_%d_%s" % (os.getpid(), name))[:63]
         psql(SERVER, "DROP DATABASE IF EXISTS %s WITH (FORCE)" % self.database)
         psql(SERVER, "CREATE DATABASE " + self.database)
         uri = re.sub(r"^(postgresql://[^/?]*/)[^?]*", r"\g<1>" + self.database, SERVER)
+        self.uri = uri
         with open(self.registry, encoding="utf-8") as f:
             text = f.read()
         text = re.sub(r'^("C:"=".*")$', lambda m: m.group(1) + '\n"M:"="%s"' % uri, text,
@@ -118,6 +120,24 @@ class Office:
 
     def c(self, rel):
         return os.path.join(self.root, "C", *rel.split("/"))
+
+    def data_files(self, rel):
+        """The files directly in the folder that are data files, as mfrec takes them: on the
+        database drive those of its catalogue, in a host folder every file but the WSID lists."""
+        if self.database and (rel + "/").upper().startswith("MFW/DATA/"):
+            prefix = "\\" + rel.upper().replace("/", "\\") + "\\"
+            paths = self.sql("SELECT path FROM rm_file WHERE starts_with(path, $$%s$$)"
+                             " AND strpos(substr(path, %d), $$\\$$) = 0 ORDER BY path"
+                             % (prefix, len(prefix) + 1))
+            return ["M:" + path for path in paths]
+        folder = self.c(rel)
+        return [os.path.join(folder, n) for n in sorted(os.listdir(folder))
+                if os.path.isfile(os.path.join(folder, n))
+                and n.upper() not in ("REMIDS", "RMCONIDS")]
+
+    def sql(self, statements):
+        """Runs SQL on the office's database; the rows of the last statement, one text each."""
+        return psql(self.uri, statements).splitlines()
 
     def env(self):
         env = dict(os.environ, MARROWFIELD_REGISTRY=self.registry, QT_QPA_PLATFORM="offscreen")
@@ -182,10 +202,12 @@ class Office:
 
 
 def psql(uri, sql):
-    out = subprocess.run(["psql", "-qX", "-v", "ON_ERROR_STOP=1", uri, "-c", sql],
+    """Runs SQL (statements separated by ";"); what it prints, unaligned, without headings."""
+    out = subprocess.run(["psql", "-qXAt", "-v", "ON_ERROR_STOP=1", uri, "-c", sql],
                          capture_output=True, text=True, timeout=60)
     if out.returncode != 0:
         raise AssertionError("psql: " + out.stderr)
+    return out.stdout
 
 
 def finish(proc):
