@@ -176,6 +176,18 @@ class Office:
         return int(re.search(r"records?(?: count)?\D*(\d+)", stat.split("ength", 1)[1],
                              re.I).group(1))
 
+    def count_unopened(self, rel):
+        """The records of a data file, for watching a running import: on the database drive
+        read from the catalogue without opening the file, which an open would keep the import
+        from replacing; elsewhere as count() does."""
+        if not (self.database and rel.upper().startswith("MFW/DATA/")):
+            return self.count(rel)
+        rows = self.sql("SELECT records FROM rm_file WHERE path = $$\\%s$$"
+                        % rel.upper().replace("/", "\\"))
+        if not rows or not rows[0]:
+            raise AssertionError(rel + " is not there")
+        return int(rows[0])
+
     def load(self, rel, layout, records):
         self.mfrec("create", self.file(rel), layout)
         lines = "".join(json.dumps(r) + "\n" for r in records)
@@ -607,7 +619,7 @@ class KillTest(OfficeTest):
                 if proc.poll() is not None:
                     return None
                 try:
-                    held = office.count(rel)
+                    held = office.count_unopened(rel)
                 except (AssertionError, AttributeError):
                     held = 0  # not made yet, or busy
                 if held >= target:
