@@ -150,6 +150,13 @@ Outcome Session::Pipeline(std::vector<Step>& steps) {
     if (st != PGRES_PIPELINE_ABORTED) outcome = OutcomeOf(step.result.get());
   }
   Result sync(PQgetResult(conn_));  // the end of the pipeline
+  // Outside a transaction the steps' own transaction commits at the sync, and a commit the
+  // server refuses (a full disk, a deferred check) answers there, before the sync.
+  if (sync && PQresultStatus(sync.get()) == PGRES_FATAL_ERROR) {
+    if (outcome == Outcome::Ok) outcome = OutcomeOf(sync.get());
+    while (PGresult* more = PQgetResult(conn_)) PQclear(more);
+    sync.reset(PQgetResult(conn_));
+  }
   if (!sync || PQresultStatus(sync.get()) != PGRES_PIPELINE_SYNC ||
       PQexitPipelineMode(conn_) != 1) {
     Close();

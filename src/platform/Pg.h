@@ -87,7 +87,8 @@ class Session {
   // Statements sent together and answered together: one round trip. Outside a transaction
   // they run as one transaction of their own, which ends with the last of them (committed, or
   // rolled back when one failed); after a failure the rest are not run. The outcome of the
-  // first that failed; each step's result as the server gave it (none for those not run).
+  // first that failed, or of that commit when the server refused it; each step's result as
+  // the server gave it (none for those not run).
   struct Step {
     std::string name;  // a prepared statement's name, or empty for
     std::string sql;   // a statement's text

@@ -509,10 +509,12 @@ RmStatus DataFile::EndTransaction() {
   if (!f.inTransaction) return RmStatus::NoTransaction;
   f.inTransaction = false;
   f.highest.clear();
-  if (Ok(f.table->Commit())) return RmStatus::Success;
+  const RmStatus committed = f.table->Commit();
+  if (Ok(committed)) return RmStatus::Success;
   // A commit that did not go through must not stay pending for a later one to complete.
   f.table->Rollback();
-  return RmStatus::TransactionError;
+  // A full disk is named, so that the message says what to do; else nothing of it was kept.
+  return committed == RmStatus::DiskFull ? RmStatus::DiskFull : RmStatus::TransactionError;
 }
 
 RmStatus DataFile::AbortTransaction() {

@@ -186,7 +186,8 @@ class DataFile {
 
   // The record manager's operations 19, 21 and 20. 3 not open; Begin gives 37 when a
   // transaction is already under way (85 when another handle is writing the file); End and
-  // Abort give 39 without one. End gives 36 (and keeps nothing) when the commit failed. A
+  // Abort give 39 without one. End gives 36 (and keeps nothing) when the commit failed, 18
+  // when it failed for a full disk. A
   // transaction that the storage had to drop on a failure (a full disk) stays dropped: every
   // later write of it gives 36, and so does End.
   RmStatus BeginTransaction();

@@ -69,7 +69,7 @@ class Office:
         """A copy of `source` (the demo installation, or another office's root); with
         `database`, its data folder moved onto a database drive."""
         source = source or PRISTINE
-        self.database = None
+        self.database = self.uri = None
         self.root = os.path.join(TMP, name)
         shutil.rmtree(self.root, ignore_errors=True)
         shutil.copytree(source, self.root, symlinks=True,
@@ -86,10 +86,12 @@ class Office:
     def move_data_to_database(self, name):
         """M: becomes a database of the office's own, C:\\MFW\\DATA is moved there with
         mfrec copy as M:\\MFW\\DATA, which the registry then names, and the folder goes."""
-        self.database = "upfold_e2e_" + name
+        # named after the process too: test programs run side by side on one server
+        self.database = ("upfold_e2e_%d_%s" % (os.getpid(), name))[:63]
         psql(SERVER, "DROP DATABASE IF EXISTS %s WITH (FORCE)" % self.database)
         psql(SERVER, "CREATE DATABASE " + self.database)
         uri = re.sub(r"^(postgresql://[^/?]*/)[^?]*", r"\g<1>" + self.database, SERVER)
+        self.uri = uri
         with open(self.registry, encoding="utf-8") as f:
             text = f.read()
         text = re.sub(r'^("C:"=".*")$', lambda m: m.group(1) + '\n"M:"="%s"' % uri, text,
@@ -117,6 +119,24 @@ class Office:
 
     def c(self, rel):
         return os.path.join(self.root, "C", *rel.split("/"))
+
+    def data_files(self, rel):
+        """The files directly in the folder that are data files, as mfrec takes them: on the
+        database drive those of its catalogue, in a host folder every file but the WSID lists."""
+        if self.database and (rel + "/").upper().startswith("MFW/DATA/"):
+            prefix = "\\" + rel.upper().replace("/", "\\") + "\\"
+            paths = self.sql("SELECT path FROM rm_file WHERE starts_with(path, $$%s$$)"
+                             " AND strpos(substr(path, %d), $$\\$$) = 0 ORDER BY path"
+                             % (prefix, len(prefix) + 1))
+            return ["M:" + path for path in paths]
+        folder = self.c(rel)
+        return [os.path.join(folder, n) for n in sorted(os.listdir(folder))
+                if os.path.isfile(os.path.join(folder, n))
+                and n.upper() not in ("REMIDS", "RMCONIDS")]
+
+    def sql(self, statements):
+        """Runs SQL on the office's database; the rows of the last statement, one text each."""
+        return psql(self.uri, statements).splitlines()
 
     def env(self):
         env = dict(os.environ, MARROWFIELD_REGISTRY=self.registry, QT_QPA_PLATFORM="offscreen")
@@ -155,6 +175,18 @@ class Office:
         return int(re.search(r"records?(?: count)?\D*(\d+)", stat.split("ength", 1)[1],
                              re.I).group(1))
 
+    def count_unopened(self, rel):
+        """The records of a data file, for watching a running import: on the database drive
+        read from the catalogue without opening the file, which an open would keep the import
+        from replacing; elsewhere as count() does."""
+        if not (self.database and rel.upper().startswith("MFW/DATA/")):
+            return self.count(rel)
+        rows = self.sql("SELECT records FROM rm_file WHERE path = $$\\%s$$"
+                        % rel.upper().replace("/", "\\"))
+        if not rows or not rows[0]:
+            raise AssertionError(rel + " is not there")
+        return int(rows[0])
+
     def load(self, rel, layout, records):
         self.mfrec("create", self.file(rel), layout)
         lines = "".join(json.dumps(r) + "\n" for r in records)
@@ -181,10 +213,12 @@ class Office:
 
 
 def psql(uri, sql):
-    out = subprocess.run(["psql", "-qX", "-v", "ON_ERROR_STOP=1", uri, "-c", sql],
+    """Runs SQL (statements separated by ";"); what it prints, unaligned, without headings."""
+    out = subprocess.run(["psql", "-qXAt", "-v", "ON_ERROR_STOP=1", uri, "-c", sql],
                          capture_output=True, text=True, timeout=60)
     if out.returncode != 0:
         raise AssertionError("psql: " + out.stderr)
+    return out.stdout
 
 
 def finish(proc):
@@ -589,7 +623,7 @@ class KillTest(OfficeTest):
                     return None
                 proc.send_signal(signal.SIGSTOP)
                 try:
-                    held = office.count(rel)
+                    held = office.count_unopened(rel)
                 except (AssertionError, AttributeError):
                     held = 0  # not made yet, or busy
                 if held >= target:

@@ -1,0 +1,88 @@
+// Writes that the database server refuses (a full disk, an I/O error), at the statement or at
+// the commit, give the cause as a status, keep nothing, and leave the handle working.
+
+#include <gtest/gtest.h>
+#include <libpq-fe.h>
+
+#include <string>
+
+#include "RecmanSupport.h"
+#include "recman/DataFile.h"
+
+namespace upfold::test {
+namespace {
+
+TEST(ServerRefusals, ARefusedWriteGivesItsCauseAndTheHandleGoesOn) {
+  const FileHome home(Backend::Postgres);
+  if (!home.Available()) GTEST_SKIP() << "no test database: UPFOLD_TEST_DATABASE is not set";
+  PGconn* conn = PQconnectdb(home.Uri().c_str());
+  ASSERT_EQ(PQstatus(conn), CONNECTION_OK) << PQerrorMessage(conn);
+  const auto sql = [&](const std::string& text) {
+    PGresult* r = PQexec(conn, text.c_str());
+    const std::string value =
+        PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) > 0 ? PQgetvalue(r, 0, 0) : "";
+    EXPECT_TRUE(PQresultStatus(r) == PGRES_TUPLES_OK || PQresultStatus(r) == PGRES_COMMAND_OK)
+        << text << ": " << PQerrorMessage(conn);
+    PQclear(r);
+    return value;
+  };
+
+  struct Case {
+    const char* what;
+    const char* state;   // raised by a trigger on the record table
+    bool atCommit;       // the trigger deferred to the commit
+    bool inTransaction;  // the delete inside BeginTransaction/EndTransaction
+    RmStatus erase;
+    RmStatus end;  // EndTransaction's, in a transaction
+  };
+  const Case cases[] = {
+      {"full disk at the statement", "53100", false, false, RmStatus::DiskFull, {}},
+      {"I/O error at the statement", "58030", false, false, RmStatus::IoError, {}},
+      // The write's own transaction commits with it, in the same round trip.
+      {"full disk at the commit", "53100", true, false, RmStatus::DiskFull, {}},
+      {"I/O error at the commit", "58030", true, false, RmStatus::IoError, {}},
+      {"full disk at the end of a transaction", "53100", true, true, RmStatus::Success,
+       RmStatus::DiskFull},
+      {"I/O error at the end of a transaction", "58030", true, true, RmStatus::Success,
+       RmStatus::TransactionError},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    const std::string locator = home / ("REFUSED" + std::to_string(++n) + ".DAT");
+    ASSERT_EQ(DataFile::Create(locator, SampleSpec()), RmStatus::Success) << c.what;
+    DataFile file;
+    ASSERT_EQ(file.Open(locator), RmStatus::Success) << c.what;
+    std::string record = Sample{.name = "first", .code = "A1"}.Record();
+    ASSERT_EQ(file.Insert(record), RmStatus::Success) << c.what;
+
+    const std::string path = ParseDatabaseLocator(locator).value().path;
+    const std::string table =
+        "rm_record_" + sql("SELECT file_id FROM rm_file WHERE path = '" + path + "'");
+    sql("CREATE FUNCTION pg_temp.refuse() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN"
+        " RAISE EXCEPTION 'refused' USING ERRCODE = '" +
+        std::string(c.state) + "'; END $$");
+    sql("CREATE CONSTRAINT TRIGGER refuse AFTER DELETE ON " + table +
+        (c.atCommit ? " DEFERRABLE INITIALLY DEFERRED" : "") +
+        " FOR EACH ROW EXECUTE FUNCTION pg_temp.refuse()");
+
+    if (c.inTransaction) {
+      ASSERT_EQ(file.BeginTransaction(), RmStatus::Success) << c.what;
+    }
+    EXPECT_EQ(file.Delete(), c.erase) << c.what;
+    if (c.inTransaction) {
+      EXPECT_EQ(file.EndTransaction(), c.end) << c.what;
+    }
+    sql("DROP TRIGGER refuse ON " + table + "; DROP FUNCTION pg_temp.refuse()");
+
+    // Nothing of the refused write was kept, and the same handle reads and writes on.
+    std::string key;
+    ASSERT_EQ(file.GetFirst(1, key, record), RmStatus::Success) << c.what;
+    EXPECT_EQ(record.substr(4, 6), "first ") << c.what;
+    EXPECT_EQ(file.Delete(), RmStatus::Success) << c.what;
+    EXPECT_EQ(file.GetFirst(1, key, record), RmStatus::EndOfFile) << c.what;
+  }
+  PQfinish(conn);
+}
+
+}  // namespace
+}  // namespace upfold::test
