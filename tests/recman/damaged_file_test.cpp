@@ -1,7 +1,6 @@
 // Files that are missing, not ours, cut short or damaged give a status, never a crash.
 
 #include <gtest/gtest.h>
-#include <libpq-fe.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,6 +10,7 @@
 #include <functional>
 
 #include "RecmanSupport.h"
+#include "ServerSession.h"
 #include "recman/DataFile.h"
 #include "support/TempDir.h"
 
@@ -157,17 +157,9 @@ TEST(DamagedFile, CreateInAMissingFolderFails) {
 TEST(DamagedFile, DamagedCatalogueOrRecordsOnADatabase) {
   const FileHome home(Backend::Postgres);
   if (!home.Available()) GTEST_SKIP() << "no test database: UPFOLD_TEST_DATABASE is not set";
-  PGconn* conn = PQconnectdb(home.Uri().c_str());
-  ASSERT_EQ(PQstatus(conn), CONNECTION_OK) << PQerrorMessage(conn);
-  const auto sql = [&](const std::string& text) {
-    PGresult* r = PQexec(conn, text.c_str());
-    const std::string value =
-        PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) > 0 ? PQgetvalue(r, 0, 0) : "";
-    EXPECT_TRUE(PQresultStatus(r) == PGRES_TUPLES_OK || PQresultStatus(r) == PGRES_COMMAND_OK)
-        << text << ": " << PQerrorMessage(conn);
-    PQclear(r);
-    return value;
-  };
+  ServerSession server(home.Uri());
+  ASSERT_TRUE(server.Connected()) << server.Error();
+  const auto sql = [&server](const std::string& text) { return server.Sql(text); };
 
   struct Case {
     const char* what;
@@ -216,7 +208,6 @@ TEST(DamagedFile, DamagedCatalogueOrRecordsOnADatabase) {
     std::string record;
     EXPECT_EQ(file.GetFirst(0, key, record), c.read) << c.what;
   }
-  PQfinish(conn);
 }
 
 }  // namespace

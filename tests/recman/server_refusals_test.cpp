@@ -2,11 +2,11 @@
 // the commit, give the cause as a status, keep nothing, and leave the handle working.
 
 #include <gtest/gtest.h>
-#include <libpq-fe.h>
 
 #include <string>
 
 #include "RecmanSupport.h"
+#include "ServerSession.h"
 #include "recman/DataFile.h"
 
 namespace upfold::test {
@@ -15,17 +15,9 @@ namespace {
 TEST(ServerRefusals, ARefusedWriteGivesItsCauseAndTheHandleGoesOn) {
   const FileHome home(Backend::Postgres);
   if (!home.Available()) GTEST_SKIP() << "no test database: UPFOLD_TEST_DATABASE is not set";
-  PGconn* conn = PQconnectdb(home.Uri().c_str());
-  ASSERT_EQ(PQstatus(conn), CONNECTION_OK) << PQerrorMessage(conn);
-  const auto sql = [&](const std::string& text) {
-    PGresult* r = PQexec(conn, text.c_str());
-    const std::string value =
-        PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) > 0 ? PQgetvalue(r, 0, 0) : "";
-    EXPECT_TRUE(PQresultStatus(r) == PGRES_TUPLES_OK || PQresultStatus(r) == PGRES_COMMAND_OK)
-        << text << ": " << PQerrorMessage(conn);
-    PQclear(r);
-    return value;
-  };
+  ServerSession server(home.Uri());
+  ASSERT_TRUE(server.Connected()) << server.Error();
+  const auto sql = [&server](const std::string& text) { return server.Sql(text); };
 
   struct Case {
     const char* what;
@@ -81,7 +73,6 @@ TEST(ServerRefusals, ARefusedWriteGivesItsCauseAndTheHandleGoesOn) {
     EXPECT_EQ(file.Delete(), RmStatus::Success) << c.what;
     EXPECT_EQ(file.GetFirst(1, key, record), RmStatus::EndOfFile) << c.what;
   }
-  PQfinish(conn);
 }
 
 }  // namespace
