@@ -30,8 +30,14 @@ std::string SchemaSql() {
          " format_version integer NOT NULL, created_ns bigint NOT NULL"
          " DEFAULT (extract(epoch FROM clock_timestamp()) * 1000000000)::bigint,"
          " changes bigint NOT NULL DEFAULT 0, records bigint);"
+         // A catalogue made before the stamp and the count were kept gets their columns. Only
+         // then: ALTER TABLE locks the catalogue against every reader even when it changes
+         // nothing, and the schema is run by every Create.
+         " DO $$BEGIN IF NOT EXISTS (SELECT 1 FROM information_schema.columns"
+         " WHERE table_schema = current_schema() AND table_name = 'rm_file'"
+         " AND column_name = 'records') THEN"
          " ALTER TABLE rm_file ADD COLUMN IF NOT EXISTS changes bigint NOT NULL DEFAULT 0;"
-         " ALTER TABLE rm_file ADD COLUMN IF NOT EXISTS records bigint;"
+         " ALTER TABLE rm_file ADD COLUMN records bigint; END IF; END$$;"
          " CREATE TABLE IF NOT EXISTS rm_key(file_id integer NOT NULL"
          " REFERENCES rm_file ON DELETE CASCADE, key_no integer NOT NULL,"
          " seg_no integer NOT NULL, \"offset\" integer NOT NULL,"
@@ -42,7 +48,9 @@ std::string SchemaSql() {
          " CREATE TABLE IF NOT EXISTS fs_file(path text PRIMARY KEY, parent text NOT NULL,"
          " name text NOT NULL, is_dir boolean NOT NULL, bytes bytea,"
          " modified_ns bigint NOT NULL, version bigint NOT NULL);"
-         " CREATE INDEX IF NOT EXISTS fs_file_parent ON fs_file(parent)";
+         // CREATE INDEX locks its table before it looks for the index: only when it is missing.
+         " DO $$BEGIN IF to_regclass('fs_file_parent') IS NULL THEN"
+         " CREATE INDEX IF NOT EXISTS fs_file_parent ON fs_file(parent); END IF; END$$";
 }
 
 std::string RecordTableSql(std::int32_t fileId, const std::vector<bool>& keyDuplicates) {

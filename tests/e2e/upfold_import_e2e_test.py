@@ -181,7 +181,9 @@ class Office:
         from replacing; elsewhere as count() does."""
         if not (self.database and rel.upper().startswith("MFW/DATA/")):
             return self.count(rel)
-        rows = self.sql("SELECT records FROM rm_file WHERE path = $$\\%s$$"
+        # The import may be stopped holding a lock: the look waits a moment at most.
+        rows = self.sql("SET lock_timeout = 250;"
+                        " SELECT records FROM rm_file WHERE path = $$\\%s$$"
                         % rel.upper().replace("/", "\\"))
         if not rows or not rows[0]:
             raise AssertionError(rel + " is not there")
