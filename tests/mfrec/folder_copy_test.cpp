@@ -28,10 +28,11 @@ namespace {
 // Records of 12 bytes: an auto-increment number (key 0) and a name (key 1, duplicates, any
 // case), so that a copy must keep the order of duplicates.
 FileSpec SmallSpec() {
-  FileSpec spec;
-  spec.recordLength = 12;
-  spec.keys = {{{{0, 4, KeyType::AutoInc, false}}, false}, {{{4, 8, KeyType::String, true}}, true}};
-  return spec;
+  FileSpec fileSpec;
+  fileSpec.recordLength = 12;
+  fileSpec.keys = {{{{0, 4, KeyType::AutoInc, false}}, false},
+                   {{{4, 8, KeyType::String, true}}, true}};
+  return fileSpec;
 }
 
 std::string SmallRecord(int n) {
