@@ -15,6 +15,7 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import upfold_import_e2e_test as e2e  # noqa: E402
+from upfold_import_failed_batch_test import faulty_writes  # noqa: E402
 
 BATCHES = ["C:\\REMOTE\\TRIN12.RME", "C:\\REMOTE\\TRIN23.RME", "C:\\REMOTE\\TRIN34.RME"]
 HOST_LAYOUTS = {"TRIN01.S": "Batch", "DESC01.S": "TrDesc"}
@@ -231,6 +232,49 @@ class UndoTest(RegisterOfficeTest):
         os.remove(office.c("REMOTE/DESC12.RME"))
         self.assertExit(office.run("--undo", "1", "--yes"), 0)
         self.assertEqual(self.register_count(), 0)
+
+
+class KilledRegisterWriteTest(e2e.OfficeTest):
+    """The import killed at a write of the register: its entries are committed after the host
+    rows of the same group, so a kill there leaves host rows the register does not know of.
+    Continuing must leave every posted transaction registered exactly once, and nothing else."""
+
+    COUNT = 300
+    SKIPS = (0, 2, 5, 9, 14, 20, 27)  # the register's writes that go through before the kill
+    BATCH = "C:\\REMOTE\\TRIN77.RME"
+
+    def test_continuing_registers_every_posted_transaction_once(self):
+        batch, descs = e2e.generated_batch(self.COUNT)
+        expected = {round(r["ActualHours"], 2) for r in batch}
+        for skip in self.SKIPS:
+            with self.subTest(skip=skip):
+                office = e2e.Office("register-kill-%d" % skip)
+                self.addCleanup(office.remove)
+                office.load("REMOTE/TRIN77.RME", "RemBatch", batch)
+                office.load("REMOTE/DESC77.RME", "RemBatchD", descs)
+                env = dict(office.env(), LD_PRELOAD=faulty_writes(office), UPFOLD_FAULT_KILL="1",
+                           UPFOLD_FAULT_PATH=office.c("MFW/DATA/Upfold/Register.dat"),
+                           UPFOLD_FAULT_SKIP=str(skip))
+                killed = subprocess.run(office.args(self.BATCH), capture_output=True, text=True,
+                                        env=env, timeout=120)
+                self.assertEqual(killed.returncode, -signal.SIGKILL, killed.stderr)
+
+                out = office.run("--interrupted", "yes", self.BATCH)
+                self.assertExit(out, 0)
+                posted = [round(r["AUnits"], 2) for r in office.dump("MFW/DATA/Trin01.s", "Batch")]
+                rejected = [round(r["ActualHours"], 2)
+                            for r in office.dump("MFW/DATA/TRIN77.R01", "RemBatch")]
+                self.assertEqual(len(posted + rejected), len(set(posted + rejected)))
+                self.assertEqual(set(posted + rejected), expected)
+                self.assertEqual(office.count("MFW/DATA/Upfold/Register.dat"), len(posted))
+
+                # The register knows each of them: the batch brought back is caught whole.
+                shutil.copy(office.c("REMOTE/TRIN77.001"), office.c("REMOTE/TRIN77.RME"))
+                shutil.copy(office.c("REMOTE/Desc77.001"), office.c("REMOTE/DESC77.RME"))
+                out = office.run("--unmerged", "append", "--check", self.BATCH)
+                self.assertExit(out, 1)
+                self.assertIn("[question] %d of %d transactions in %s were already imported"
+                              % (len(posted), self.COUNT, self.BATCH), out.stderr)
 
 
 class UndoKillTest(RegisterOfficeTest):

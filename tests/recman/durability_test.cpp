@@ -85,5 +85,33 @@ TEST(Durability, ClosedFileLeavesNothingBesideIt) {
   EXPECT_EQ(FolderEntries(dir.Path()), std::set<std::string>{"plain.dat"});
 }
 
+// A program killed while it creates a file leaves either no file under the name or a whole one:
+// a file made in place and cut short would be refused by every later open and create.
+TEST(Durability, AKilledCreateLeavesNoHalfMadeFile) {
+  TempDir dir;
+  const std::string path = dir / "made.dat";
+  for (int round = 1; round <= 30; ++round) {
+    // The child makes and removes the file without end; the kill falls somewhere in a create.
+    Child child([&](int, int out) {
+      for (;;) {
+        if (DataFile::Create(path, SampleSpec()) != RmStatus::Success) return 1;
+        std::filesystem::remove(path);
+        Child::Put(out, 'c');
+      }
+    });
+    for (int made = 0; made < round && child.Receive() >= 0;) ++made;
+    child.Kill();
+    ASSERT_EQ(child.Wait(), -1) << "the child stopped early";
+    if (std::filesystem::exists(path)) {
+      DataFile file;
+      EXPECT_EQ(file.Open(path), RmStatus::Success) << "round " << round;
+      EXPECT_EQ(file.Close(), RmStatus::Success);
+      std::filesystem::remove(path);
+    }
+    EXPECT_EQ(DataFile::Create(path, SampleSpec()), RmStatus::Success) << "round " << round;
+    std::filesystem::remove(path);
+  }
+}
+
 }  // namespace
 }  // namespace upfold::test

@@ -6,10 +6,13 @@
 //   UPFOLD_FAULT_ERRNO        the error they fail with (default ENOSPC);
 //   UPFOLD_FAULT_WHEN_EXISTS  the writes fail only once this host file exists (and from
 //                             then on, for the rest of the program's life);
-//   UPFOLD_FAULT_SKIP         this many matching writes succeed first.
+//   UPFOLD_FAULT_SKIP         this many matching writes succeed first;
+//   UPFOLD_FAULT_KILL         when set, the write that would fail kills the program instead
+//                             (SIGKILL), to stop it at an exact point of a commit.
 // Without UPFOLD_FAULT_PATH every write goes through.
 
 #include <dlfcn.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <sys/uio.h>
@@ -46,6 +49,7 @@ bool FailsAt(const char* target) {
     ++skipped;
     return false;
   }
+  if (Env("UPFOLD_FAULT_KILL")) raise(SIGKILL);
   const char* code = Env("UPFOLD_FAULT_ERRNO");
   errno = code ? std::atoi(code) : ENOSPC;
   return true;
