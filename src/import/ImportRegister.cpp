@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <iterator>
 #include <map>
+#include <string_view>
 
 #include "data/BatchFileNames.h"
 #include "data/FixedText.h"
@@ -293,24 +294,38 @@ std::vector<RegisterEntry> ImportRegister::OfRun(std::uint64_t run, std::string*
   return found;
 }
 
-bool ImportRegister::Note(const RegisterEntry& entry, std::string* error) {
-  RmStatus st = RmStatus::Success;
+void ImportRegister::Note(const RegisterEntry& entry) {
+  pending_.push_back(Encode(entry));
+}
+
+bool ImportRegister::Commit(std::string* error) {
+  if (pending_.empty()) return true;
   // A run notes its entries all over the look-up key, group after group: the key's pages stay
   // in memory rather than be read again for each group.
   if (!widened_) file_->WidenCache();
   widened_ = true;
-  if (!file_->InTransaction()) st = file_->BeginTransaction();
-  std::string record = Encode(entry);
-  if (st == RmStatus::Success) st = file_->Insert(record);
-  if (st == RmStatus::Success) return true;
-  Say(error, st);
-  Rollback();
-  return false;
-}
-
-bool ImportRegister::Commit(std::string* error) {
-  if (!file_->InTransaction()) return true;
-  const RmStatus st = file_->EndTransaction();
+  // In look-up key order (a number noted twice keeps its order), so that each transaction
+  // below writes a stretch of the key's index and the group writes each of its pages once.
+  std::stable_sort(pending_.begin(), pending_.end(),
+                   [](const std::string& a, const std::string& b) {
+                     return std::string_view(a).substr(kRemoteWsAt, 2 + 8) <
+                            std::string_view(b).substr(kRemoteWsAt, 2 + 8);
+                   });
+  std::vector<std::string> chunk;
+  std::vector<RmStatus> statuses;
+  RmStatus st = RmStatus::Success;
+  for (std::size_t from = 0; from < pending_.size() && st == RmStatus::Success;
+       from += kEntriesPerTransaction) {
+    const auto begin = pending_.begin() + static_cast<std::ptrdiff_t>(from);
+    const auto end = pending_.begin() + static_cast<std::ptrdiff_t>(std::min(
+                                            from + kEntriesPerTransaction, pending_.size()));
+    chunk.assign(std::make_move_iterator(begin), std::make_move_iterator(end));
+    st = file_->BeginTransaction();
+    if (st == RmStatus::Success) st = file_->InsertMany(chunk, statuses);
+    for (std::size_t i = 0; st == RmStatus::Success && i < statuses.size(); ++i) st = statuses[i];
+    if (st == RmStatus::Success) st = file_->EndTransaction();
+  }
+  pending_.clear();
   if (st == RmStatus::Success) return true;
   Say(error, st);
   Rollback();
@@ -318,6 +333,7 @@ bool ImportRegister::Commit(std::string* error) {
 }
 
 void ImportRegister::Rollback() {
+  pending_.clear();
   if (file_->InTransaction()) file_->AbortTransaction();
 }
 

@@ -15,10 +15,13 @@
 // blanks. Three keys only: each costs the import an index write per transaction.
 //
 // Writing. The run notes each posted transaction within the write group of its host batch
-// rows: Note joins a transaction of the register's own, committed right after the host batch
-// and description files, and dropped with them. A kill between the two commits leaves host
-// rows above the run journal's last mark, which continuing or starting afresh removes again;
-// Reconcile then removes the entries whose host rows went that way.
+// rows: Note keeps the entry in memory, and Commit, right after the host batch and
+// description files, writes the group's entries in look-up key order, in transactions of
+// kEntriesPerTransaction entries at most: the register is shared, and another workstation's
+// import waits for each of them. A failure or a kill before the run journal's next mark
+// leaves host rows above its last mark, which the run's undoing of a failed batch, or
+// continuing or starting afresh, removes again, and with them the entries that were written:
+// ForgetRunAbove, or Reconcile for the entries whose host rows went that way.
 
 #include <cstdint>
 #include <memory>
@@ -106,9 +109,13 @@ class ImportRegister {
   // Every entry of a run.
   std::vector<RegisterEntry> OfRun(std::uint64_t run, std::string* error);
 
+  // The most entries one transaction of Commit writes: a few milliseconds of the register.
+  static constexpr std::size_t kEntriesPerTransaction = 250;
+
   // Within a write group: adds an entry; Commit makes the group's entries durable, Rollback
-  // drops them. False with *error on a failure (the group is then dropped).
-  bool Note(const RegisterEntry& entry, std::string* error);
+  // drops them. False with *error on a failure: the group's entries not yet written are
+  // dropped, and those written stay for the caller to remove (see Writing above).
+  void Note(const RegisterEntry& entry);
   bool Commit(std::string* error);
   void Rollback();
 
@@ -141,6 +148,7 @@ class ImportRegister {
   std::string dataPath_;
   std::unique_ptr<DataFile> file_;
   bool widened_ = false;
+  std::vector<std::string> pending_;  // the group's entries, encoded, in the order noted
 };
 
 }  // namespace upfold

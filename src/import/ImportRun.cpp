@@ -517,7 +517,10 @@ void ImportRun::ReportRecordDone() {
   mark.rejectDescHigh = rejectDescHigh_;
   mark.nextSeq = nextSeq_;
   pendingMark_ = std::move(mark);
-  if (++groupRecords_ >= kGroupRecords) CommitGroup();
+  if (++groupRecords_ >= kGroupRecords)
+    CommitGroup();
+  else if (groupRecords_ % kReadRecords == 0)
+    DataFile::EndEveryReadStretch();  // as often as a group of its own would let them go
 }
 
 bool ImportRun::CommitGroup() {
@@ -553,6 +556,7 @@ bool ImportRun::CommitGroup() {
       failure = "Unable to post to " + register_->DosPath() + "\r\r" + error + kContactLine;
   }
   groupRecords_ = 0;
+  groupBegun_ = lastRepaint_;
   // Other programs may be waiting to write a master file: the held reads let go with the group.
   DataFile::EndEveryReadStretch();
   if (failure.empty() && pendingMark_) journal_.RecordDone(*pendingMark_);
@@ -717,7 +721,11 @@ void ImportRun::RepaintSoon(bool force) {
   if (!force && painted_ && now - lastRepaint_ < kRepaintIntervalMs) return;
   painted_ = true;
   lastRepaint_ = now;
-  CommitGroup();
+  // Between commits the held reads still let go at each repaint.
+  if (force || now - groupBegun_ >= kGroupMs)
+    CommitGroup();
+  else
+    DataFile::EndEveryReadStretch();
   if (batchRow_ > 0) view_.ShowProgress(batchRow_, recordsDone_, batchCount_);
   view_.Repaint();
   ctx_.ui.ProcessMessages();

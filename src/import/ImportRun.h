@@ -5,17 +5,18 @@
 // reject mask to the batch's reject file; a batch processed without error is renamed so it
 // cannot be imported twice. The results go to a RunView; progress goes to a RunJournal.
 //
-// Durability. Within a batch's records the writes to the host batch, its description file and
-// the reject pair are committed in groups (every kGroupRecords records, at every repaint, at the
-// end of the batch, before a new reject file, before any message or question and at the end
-// of the run); the journal hears of a record only once the group holding it has been
-// committed, so its last mark never names anything that a kill could still undo. A group
-// holds whole records only: while a record is being written nothing is committed (a message
-// meanwhile only lets the held reads go), and a failure before the record is complete drops
-// the whole open group, the record's writes with it, and takes the counts back to the last
-// commit, so the journal's last mark and the files agree again. The reads of
-// the remote batch and the master files are held in stretches that end with each group, so a
-// record costs no locking of its own and no other program waits on the run for long.
+// Durability. Within a batch's records the writes to the host batch, its description file, the
+// reject pair and the register are committed in groups (every kGroupRecords records, at the
+// first repaint kGroupMs after the last commit, at the end of the batch, before a new reject
+// file, before any message or question and at the end of the run); the journal hears of a record
+// only once the group holding it has been committed, so its last mark never names anything that a
+// kill could still undo. A group holds whole records only: while a record is being written nothing
+// is committed (a message meanwhile only lets the held reads go), and a failure before the record
+// is complete drops the whole open group, the record's writes with it, and takes the counts back to
+// the last commit, so the journal's last mark and the files agree again. The reads of the remote
+// batch and the master files are held in stretches that end with each group, every kReadRecords
+// records and at every repaint, so a record costs no locking of its own and no other program waits
+// on the run for long.
 //
 // Errors. Every failure is shown where it happens. A failure of a batch (a posting, reject or
 // description file, a record lock, the first record, the renaming) ends that batch's records
@@ -64,8 +65,13 @@ class ImportRun {
  public:
   // Repaints are coalesced to one per this many milliseconds (and one per batch).
   static constexpr std::uint64_t kRepaintIntervalMs = 100;
-  // The writes of at most this many records are committed together.
-  static constexpr std::uint64_t kGroupRecords = 200;
+  // The writes of at most this many records are committed together, and a group goes on
+  // through the repaints of this many milliseconds: each commit writes every page the group
+  // touched in every file, twice, and the register's lie all over its look-up key.
+  static constexpr std::uint64_t kGroupRecords = 2000;
+  static constexpr std::uint64_t kGroupMs = 1000;
+  // The held reads let go after this many records, and at every repaint, within a group too.
+  static constexpr std::uint64_t kReadRecords = 200;
   // A transaction's description lines carry the suffixes of this alphabet, one line each.
   static constexpr const char* kSuffixes = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
 
@@ -171,9 +177,9 @@ class ImportRun {
   // One receptor transaction per fee-split record of the current (dummy) case; stops at the
   // first that cannot be rated or written.
   void SplitFee(const std::string& seq);
-  // Notes the transaction just posted in the register (RunRegister.cpp); false after a
-  // message, the batch failed.
-  bool RegisterPosted();
+  // Notes the transaction just posted in the register, to be written with its write group
+  // (RunRegister.cpp).
+  void RegisterPosted();
   // A batch skipped as already imported: its row says so (RunRegister.cpp).
   void ListSkipped(int row);
   void WriteToRejectFile();
@@ -252,6 +258,7 @@ class ImportRun {
   std::uint64_t runRejects_ = 0;
   std::uint64_t nextSeq_ = 0;
   std::uint64_t lastRepaint_ = 0;
+  std::uint64_t groupBegun_ = 0;  // the repaint's time when the last group was committed
   bool painted_ = false;
   int batchRow_ = 0;  // the current batch's row, for the progress
   std::uint64_t batchCount_ = 0;

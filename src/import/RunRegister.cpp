@@ -5,10 +5,8 @@
 #include "app/AppContext.h"
 #include "data/FixedText.h"
 #include "data/Table.h"
-#include "data/Ui.h"
 #include "import/ImportRegister.h"
 #include "import/ImportRun.h"
-#include "import/ImportText.h"
 #include "import/RunData.h"
 #include "import/RunView.h"
 
@@ -20,8 +18,8 @@ void ImportRun::SetRegister(ImportRegister* reg, std::uint64_t run, std::string 
   hostId_ = std::move(hostId);
 }
 
-bool ImportRun::RegisterPosted() {
-  if (register_ == nullptr || CheckOnly()) return true;
+void ImportRun::RegisterPosted() {
+  if (register_ == nullptr || CheckOnly()) return;
   const Table& remote = T().RemoteTB;
   RegisterEntry e = EntryOfTransaction(remote, RemoteWsOf(remoteFileName_));
   e.run = registerRun_;
@@ -30,11 +28,8 @@ bool ImportRun::RegisterPosted() {
   e.hostId = hostId_;
   e.hostAuto = postedAuto_;
   e.hostSeq = RightJust(std::to_string(nextSeq_), 8);
-  std::string error;
-  if (register_->Note(e, &error)) return true;
-  ctx_.ui.Information("Unable to post to " + register_->DosPath() + "\r\r" + error + kContactLine);
-  Fail(Scope::Batch);
-  return false;
+  // Written with the group (CommitGroup), which reports a failure.
+  register_->Note(e);
 }
 
 void ImportRun::ListSkipped(int row) {

@@ -45,16 +45,17 @@ class Sha256 {
 
   std::string Hex() {
     const std::uint64_t bits = length_ * 8;
-    const unsigned char one = 0x80, zero = 0;
-    Add(&one, 1);
-    while (used_ != 56) Add(&zero, 1);
+    // 0x80, then zeros up to 8 bytes short of a whole block.
+    static constexpr unsigned char kPad[64] = {0x80};
+    Add(kPad, 1 + (55 + 64 - used_) % 64);
     unsigned char tail[8];
     for (int i = 0; i < 8; ++i) tail[i] = static_cast<unsigned char>(bits >> (56 - 8 * i));
     Add(tail, 8);
     static const char digits[] = "0123456789abcdef";
-    std::string hex;
+    std::string hex(64, '0');
+    std::size_t at = 0;
     for (std::uint32_t word : state_)
-      for (int shift = 28; shift >= 0; shift -= 4) hex += digits[(word >> shift) & 0xf];
+      for (int shift = 28; shift >= 0; shift -= 4) hex[at++] = digits[(word >> shift) & 0xf];
     return hex;
   }
 

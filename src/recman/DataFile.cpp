@@ -159,6 +159,19 @@ struct DataFile::Impl {
     }
   }
 
+  // The highest value of an AutoInc key: kept while the handle's transaction lasts.
+  RmStatus HighestOf(std::size_t key, std::uint64_t& top) {
+    if (key < highest.size() && highest[key]) {
+      top = *highest[key];
+      return RmStatus::Success;
+    }
+    std::string encoded;
+    if (RmStatus st = table->Highest(static_cast<int>(key), encoded); !Ok(st)) return st;
+    top = keycodec::DecodeUnsigned(encoded);
+    if (key < highest.size()) highest[key] = top;
+    return RmStatus::Success;
+  }
+
   void MakeCurrent(int key, std::string encodedKey, RecordId id) {
     position = {true, key, std::move(encodedKey), id};
     currentKey = key;
@@ -422,14 +435,7 @@ RmStatus DataFile::Insert(std::string& record) {
     const auto key = static_cast<std::size_t>(k);
     const KeySegment& seg = f.fileSpec.keys[key].segments[0];
     std::uint64_t top = 0;
-    if (key < f.highest.size() && f.highest[key]) {
-      top = *f.highest[key];
-    } else {
-      std::string highest;
-      if (st = f.table->Highest(k, highest); !Ok(st)) break;
-      top = keycodec::DecodeUnsigned(highest);
-      if (key < f.highest.size()) f.highest[key] = top;
-    }
+    if (st = f.HighestOf(key, top); !Ok(st)) break;
     const std::uint64_t next = top + 1;
     if (next >> (8 * seg.length) != 0) {  // every number of the field is taken
       st = RmStatus::OperationNotAllowed;
@@ -451,6 +457,84 @@ RmStatus DataFile::Insert(std::string& record) {
   f.NoteHighest(stored);
   record = std::move(stored);
   f.MakeCurrent(f.currentKey, std::move(keys[static_cast<std::size_t>(f.currentKey)]), id);
+  return RmStatus::Success;
+}
+
+RmStatus DataFile::InsertMany(std::vector<std::string>& records, std::vector<RmStatus>& statuses) {
+  if (!IsOpen()) return RmStatus::FileNotOpen;
+  Impl& f = *impl_;
+  if (f.mode == OpenMode::ReadOnly) return RmStatus::AccessDenied;
+  if (f.TransactionLost()) return RmStatus::TransactionError;
+  statuses.assign(records.size(), RmStatus::Success);
+  f.EndStretch();
+  f.ForgetKept();
+  const bool ownTransaction = !f.inTransaction;
+  if (ownTransaction) {
+    if (RmStatus st = f.table->Begin(); !Ok(st)) return st;
+  }
+  // Numbered here, as one Insert after the other would number them, and handed over at once.
+  const std::size_t keyCount = f.fileSpec.keys.size();
+  std::vector<std::optional<std::uint64_t>> tops(keyCount);
+  std::vector<std::string> stored;
+  std::vector<std::vector<std::string>> keys;
+  std::vector<std::size_t> given;  // the place in records of each stored one
+  stored.reserve(records.size());
+  keys.reserve(records.size());
+  given.reserve(records.size());
+  RmStatus st = RmStatus::Success;
+  for (std::size_t i = 0; i < records.size() && Ok(st); ++i) {
+    if (RmStatus length = CheckRecordSize(records[i], f.fileSpec.recordLength); !Ok(length)) {
+      statuses[i] = length;
+      continue;
+    }
+    std::string record = records[i];
+    for (std::size_t k = 0; k < keyCount && Ok(st); ++k) {
+      const KeySegment* seg = keycodec::AutoIncSegment(f.fileSpec.keys[k]);
+      if (seg == nullptr) continue;
+      if (!tops[k]) {
+        std::uint64_t top = 0;
+        if (st = f.HighestOf(k, top); !Ok(st)) break;
+        tops[k] = top;
+      }
+      if (const std::uint64_t value = keycodec::ReadUnsigned(record, *seg); value != 0) {
+        tops[k] = std::max(*tops[k], value);
+        continue;
+      }
+      const std::uint64_t next = *tops[k] + 1;
+      if (next >> (8 * seg->length) != 0) {  // every number of the field is taken
+        st = RmStatus::OperationNotAllowed;
+        break;
+      }
+      keycodec::WriteUnsigned(record, *seg, next);
+      tops[k] = next;
+    }
+    keys.push_back(f.EncodeKeys(record));
+    stored.push_back(std::move(record));
+    given.push_back(i);
+  }
+  std::vector<RecordId> ids;
+  std::vector<RmStatus> storeStatuses;
+  if (Ok(st) && !stored.empty()) st = f.table->InsertMany(stored, keys, ids, storeStatuses);
+  if (Ok(st) && ownTransaction) st = f.table->Commit();
+  if (!Ok(st)) {
+    // Outside a transaction its own goes; within one, the handle's is dropped with what the
+    // call wrote, and TransactionLost says so to every later write and to End.
+    f.table->Rollback();
+    return st;
+  }
+  std::optional<std::size_t> last;
+  for (std::size_t j = 0; j < stored.size(); ++j) {
+    statuses[given[j]] = storeStatuses[j];
+    if (!Ok(storeStatuses[j])) continue;
+    records[given[j]] = std::move(stored[j]);
+    last = j;
+  }
+  for (std::size_t k = 0; k < f.highest.size(); ++k)
+    if (tops[k]) f.highest[k] = tops[k];
+  if (last) {
+    const auto key = static_cast<std::size_t>(f.currentKey);
+    f.MakeCurrent(f.currentKey, std::move(keys[*last][key]), ids[*last]);
+  }
   return RmStatus::Success;
 }
 

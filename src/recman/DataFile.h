@@ -29,7 +29,8 @@
 // kept short. A failed End (36) drops the transaction as well.
 //
 // Bulk work. A transaction is also the way to write many records at the storage's own pace:
-// within it Insert costs no more than the record and its keys. GetMany reads a run of records
+// within it Insert costs no more than the record and its keys, and InsertMany hands a whole
+// run of records to the store at once. GetMany reads a run of records
 // along a key path in one call.
 //
 // Held reads. Each Get outside a transaction otherwise takes the file's shared lock, checks the
@@ -177,6 +178,16 @@ class DataFile {
   // record: exactly the record length (22 when shorter, 28 when longer). An AutoInc key field
   // holding zero is assigned (highest + 1) and written back into record. 5 duplicate key.
   RmStatus Insert(std::string& record);
+  // Many records at once, the way to insert a lot of them: each as Insert would make it, one
+  // after the other (an AutoInc field holding zero is assigned and written back), within the
+  // handle's transaction or, outside one, in a transaction of its own. statuses: each
+  // record's, Success or its refusal (22 or 28 for its length, 5 duplicate key); a refused
+  // record leaves the others to go in, and the AutoInc number it was given goes to no other.
+  // Returns Success when every record not refused went in (the last of them becomes current);
+  // otherwise the failure, and then nothing of the call stays: outside a transaction its own is
+  // rolled back; within one the transaction is dropped (later writes and End give 36). On a
+  // database drive the records reach the server together, a few hundred to a round trip.
+  RmStatus InsertMany(std::vector<std::string>& records, std::vector<RmStatus>& statuses);
   // Replaces the current record (after a Get or Insert). 8 without a current record, 5
   // duplicate key, 84 locked by another handle, 80 deleted by another process meanwhile.
   RmStatus Update(const std::string& record);

@@ -1,5 +1,6 @@
 #include "recman/PgStorage.h"
 
+#include <algorithm>
 #include <cstring>
 #include <utility>
 
@@ -434,30 +435,70 @@ RmStatus PgStorage::Writing(bool mayBeRefused, int records, const std::string& n
   return Ok(st) ? outcome(steps[1].result.get()) : st;
 }
 
+std::string PgStorage::InsertSql() const {
+  std::string columns = "data";
+  std::string values = "$1";
+  for (std::size_t k = 0; k < fileSpec_.keys.size(); ++k) {
+    columns += ", " + KeyColumn(static_cast<int>(k));
+    values += ", $" + std::to_string(k + 2);
+  }
+  // A duplicate is a refusal, not a failure that would end a transaction under way.
+  return "INSERT INTO " + table_ + "(" + columns + ") VALUES(" + values +
+         ") ON CONFLICT DO NOTHING RETURNING id";
+}
+
 RmStatus PgStorage::Insert(std::string_view record, const std::vector<std::string>& keys,
                            std::int64_t& id) {
   pg::Params params;
   params.Bytes(record);
   for (const std::string& key : keys) params.Bytes(key);
-  // A duplicate is a refusal, not a failure that would end a transaction under way.
   return Writing(
-      false, 1, "insert",
-      [&] {
-        std::string columns = "data";
-        std::string values = "$1";
-        for (std::size_t k = 0; k < fileSpec_.keys.size(); ++k) {
-          columns += ", " + KeyColumn(static_cast<int>(k));
-          values += ", $" + std::to_string(k + 2);
-        }
-        return "INSERT INTO " + table_ + "(" + columns + ") VALUES(" + values +
-               ") ON CONFLICT DO NOTHING RETURNING id";
-      },
-      params,
+      false, 1, "insert", [&] { return InsertSql(); }, params,
       [&](const PGresult* r) {
         if (PQntuples(r) == 0) return RmStatus::DuplicateKey;
         id = pg::Int8(r, 0, 0);
         return RmStatus::Success;
       });
+}
+
+RmStatus PgStorage::InsertMany(const std::vector<std::string>& records,
+                               const std::vector<std::vector<std::string>>& keys,
+                               std::vector<std::int64_t>& ids, std::vector<RmStatus>& statuses) {
+  ids.assign(records.size(), 0);
+  statuses.assign(records.size(), RmStatus::Success);
+  if (!conn_.InTransaction()) return RmStatus::TransactionError;
+  if (RmStatus st = Prepare("insert", [&] { return InsertSql(); }); !Ok(st)) return st;
+  wrote_ = true;
+  highestAtBegin_.clear();
+  // The inserts of a run go together, in pipelines small enough that the server's answers
+  // never fill the socket while the rest are still being sent.
+  constexpr std::size_t kPerRoundTrip = 256;
+  std::vector<pg::Params> params;
+  std::vector<pg::Connection::Step> steps;
+  for (std::size_t from = 0; from < records.size(); from += kPerRoundTrip) {
+    const std::size_t count = std::min(kPerRoundTrip, records.size() - from);
+    params.clear();
+    params.resize(count);
+    steps.clear();
+    steps.resize(count);
+    for (std::size_t i = 0; i < count; ++i) {
+      params[i].Bytes(records[from + i]);
+      for (const std::string& key : keys[from + i]) params[i].Bytes(key);
+      steps[i].name = "insert";
+      steps[i].params = &params[i];
+    }
+    if (RmStatus st = conn_.Pipeline(steps); !Ok(st)) return st;
+    for (std::size_t i = 0; i < count; ++i) {
+      const PGresult* r = steps[i].result.get();
+      if (PQntuples(r) == 0) {
+        statuses[from + i] = RmStatus::DuplicateKey;
+        continue;
+      }
+      ids[from + i] = pg::Int8(r, 0, 0);
+      ++records_;
+    }
+  }
+  return RmStatus::Success;
 }
 
 namespace {

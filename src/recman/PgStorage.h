@@ -55,6 +55,10 @@ class PgStorage final : public Storage {
                    std::uint64_t& place) override;
   RmStatus Insert(std::string_view record, const std::vector<std::string>& keys,
                   std::int64_t& id) override;
+  // Pipelines of the prepared insert, a few hundred records to a round trip.
+  RmStatus InsertMany(const std::vector<std::string>& records,
+                      const std::vector<std::vector<std::string>>& keys,
+                      std::vector<std::int64_t>& ids, std::vector<RmStatus>& statuses) override;
   RmStatus Update(std::int64_t id, std::string_view record,
                   const std::vector<std::string>& keys) override;
   RmStatus Delete(std::int64_t id) override;
@@ -77,6 +81,7 @@ class PgStorage final : public Storage {
   // "SELECT id, data, k FROM ... WHERE where ORDER BY ... LIMIT limit".
   std::string Select(int key, const std::string& where, bool down, const std::string& limit) const;
   static std::string SeekName(int key, Seek seek);
+  std::string InsertSql() const;  // the prepared insert "insert", which gives the new id
   // Prepares a statement once per connection.
   template <typename MakeSql>
   RmStatus Prepare(const std::string& name, MakeSql makeSql);

@@ -208,6 +208,69 @@ RmStatus RecordTable::Insert(std::string_view record, const std::vector<std::str
   return RmStatus::Success;
 }
 
+RmStatus RecordTable::InsertMany(const std::vector<std::string>& records,
+                                 const std::vector<std::vector<std::string>>& keys,
+                                 std::vector<std::int64_t>& ids, std::vector<RmStatus>& statuses) {
+  ids.assign(records.size(), 0);
+  statuses.assign(records.size(), RmStatus::Success);
+  const std::size_t columns = spec_.keys.size() + 1;
+  // Every SQLite takes this many parameters to a statement; a file of many keys goes row by row.
+  constexpr std::size_t kParameters = 999;
+  const bool byStatement = columns * kRowsPerInsert <= kParameters;
+  if (byStatement && !insertRows_.Prepared()) {
+    std::string names = "data", rows;
+    for (std::size_t k = 0; k < spec_.keys.size(); ++k)
+      names += ", " + catalogue::KeyColumn(static_cast<int>(k));
+    for (std::size_t r = 0; r < kRowsPerInsert; ++r) {
+      rows += r == 0 ? "(" : ", (";
+      for (std::size_t c = 0; c < columns; ++c)
+        rows += (c == 0 ? "?" : ", ?") + std::to_string(r * columns + c + 1);
+      rows += ")";
+    }
+    if (Prepared(insertRows_, std::string("INSERT INTO ") + catalogue::kRecordTable + "(" + names +
+                                  ") VALUES" + rows) == nullptr)
+      return RmStatus::IoError;
+  }
+  std::size_t at = 0;
+  for (; byStatement && at + kRowsPerInsert <= records.size(); at += kRowsPerInsert) {
+    int rc = SQLITE_DONE;
+    {
+      sqlite::StmtScope scope(insertRows_);
+      for (std::size_t r = 0; r < kRowsPerInsert; ++r) {
+        const int first = static_cast<int>(r * columns + 1);
+        insertRows_.BindBlob(first, records[at + r]);
+        for (std::size_t k = 0; k < keys[at + r].size(); ++k)
+          insertRows_.BindBlob(first + static_cast<int>(k) + 1, keys[at + r][k]);
+      }
+      rc = insertRows_.Step();
+    }
+    if (rc == SQLITE_DONE) {
+      // A table without AUTOINCREMENT numbers the rows of one statement one after the other.
+      const std::int64_t last = sqlite3_last_insert_rowid(db_);
+      for (std::size_t r = 0; r < kRowsPerInsert; ++r)
+        ids[at + r] = last - static_cast<std::int64_t>(kRowsPerInsert - 1 - r);
+      continue;
+    }
+    if ((rc & 0xFF) != SQLITE_CONSTRAINT) return sqlite::ToStatus(rc);
+    // Nothing of the statement stayed: the rows go one by one, each with its own answer.
+    for (std::size_t r = at; r < at + kRowsPerInsert; ++r) {
+      const RmStatus st = Insert(records[r], keys[r], ids[r]);
+      if (st == RmStatus::DuplicateKey)
+        statuses[r] = st;
+      else if (st != RmStatus::Success)
+        return st;
+    }
+  }
+  for (; at < records.size(); ++at) {
+    const RmStatus st = Insert(records[at], keys[at], ids[at]);
+    if (st == RmStatus::DuplicateKey)
+      statuses[at] = st;
+    else if (st != RmStatus::Success)
+      return st;
+  }
+  return RmStatus::Success;
+}
+
 RmStatus RecordTable::Update(std::int64_t id, std::string_view record,
                              const std::vector<std::string>& keys) {
   if (!update_.Prepared()) {

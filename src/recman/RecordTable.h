@@ -40,6 +40,13 @@ class RecordTable {
   RmStatus PlaceOf(int key, std::string_view encodedKey, std::int64_t id, std::uint64_t& place);
 
   RmStatus Insert(std::string_view record, const std::vector<std::string>& keys, std::int64_t& id);
+  // Storage::InsertMany: kRowsPerInsert records to a statement, which costs SQLite far less
+  // than a statement each; the rest, and the rows of a statement a constraint refused, one by
+  // one.
+  static constexpr std::size_t kRowsPerInsert = 25;
+  RmStatus InsertMany(const std::vector<std::string>& records,
+                      const std::vector<std::vector<std::string>>& keys,
+                      std::vector<std::int64_t>& ids, std::vector<RmStatus>& statuses);
   // RecordConflict when the record is gone.
   RmStatus Update(std::int64_t id, std::string_view record, const std::vector<std::string>& keys);
   RmStatus Delete(std::int64_t id);
@@ -67,8 +74,8 @@ class RecordTable {
   const FileSpec& spec_;
   std::vector<std::array<sqlite::Stmt, static_cast<int>(Seek::kCount) + 1>> perKey_;
   std::vector<std::array<sqlite::Stmt, 3>> placeStmts_;  // AtPlace up, down; PlaceOf
-  sqlite::Stmt insert_, update_, delete_, count_, begin_, beginRead_, commit_, rollback_,
-      dataVersion_;
+  sqlite::Stmt insert_, insertRows_, update_, delete_, count_, begin_, beginRead_, commit_,
+      rollback_, dataVersion_;
 };
 
 }  // namespace upfold

@@ -43,6 +43,11 @@ class SqliteStorage final : public Storage {
                   std::int64_t& id) override {
     return table_->Insert(record, keys, id);
   }
+  RmStatus InsertMany(const std::vector<std::string>& records,
+                      const std::vector<std::vector<std::string>>& keys,
+                      std::vector<std::int64_t>& ids, std::vector<RmStatus>& statuses) override {
+    return table_->InsertMany(records, keys, ids, statuses);
+  }
   RmStatus Update(std::int64_t id, std::string_view record,
                   const std::vector<std::string>& keys) override {
     return table_->Update(id, record, keys);

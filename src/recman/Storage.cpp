@@ -6,6 +6,21 @@
 
 namespace upfold {
 
+RmStatus Storage::InsertMany(const std::vector<std::string>& records,
+                             const std::vector<std::vector<std::string>>& keys,
+                             std::vector<std::int64_t>& ids, std::vector<RmStatus>& statuses) {
+  ids.assign(records.size(), 0);
+  statuses.assign(records.size(), RmStatus::Success);
+  for (std::size_t i = 0; i < records.size(); ++i) {
+    const RmStatus st = Insert(records[i], keys[i], ids[i]);
+    if (st == RmStatus::DuplicateKey)
+      statuses[i] = st;
+    else if (st != RmStatus::Success)
+      return st;
+  }
+  return RmStatus::Success;
+}
+
 RmStatus OpenStorage(const std::string& locator, OpenMode mode, std::unique_ptr<Storage>& out) {
   if (const std::optional<DatabaseLocator> database = ParseDatabaseLocator(locator))
     return PgStorage::Open(*database, mode == OpenMode::Exclusive, out);

@@ -80,6 +80,13 @@ class Storage {
   // refused write (5) leaves the transaction's other changes as they were.
   virtual RmStatus Insert(std::string_view record, const std::vector<std::string>& keys,
                           std::int64_t& id) = 0;
+  // Many inserts within the handle's transaction, as Insert makes them one after the other:
+  // statuses[i] is record i's (Success with its id in ids[i], or DuplicateKey), a refused
+  // record leaving the others to go in. Any other failure ends it and is returned; the
+  // transaction is then to be rolled back. The default inserts one by one.
+  virtual RmStatus InsertMany(const std::vector<std::string>& records,
+                              const std::vector<std::vector<std::string>>& keys,
+                              std::vector<std::int64_t>& ids, std::vector<RmStatus>& statuses);
   // RecordConflict when the record is gone.
   virtual RmStatus Update(std::int64_t id, std::string_view record,
                           const std::vector<std::string>& keys) = 0;

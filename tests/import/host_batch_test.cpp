@@ -154,7 +154,7 @@ TEST_F(HostBatchTest, AnErasedBatchTakesTheNewestEntriesOfItsRowsWithItAndNoOthe
         e.hostAuto = row;
         e.client = client;
         e.caseSuffix = "1";
-        ASSERT_TRUE(reg.Note(e, &error)) << error;
+        reg.Note(e);
       }
       ASSERT_TRUE(reg.Commit(&error)) << error;
     }

@@ -10,6 +10,7 @@
 #include "data/FixedText.h"
 #include "import/DuplicateCheck.h"
 #include "import/ImportRegister.h"
+#include "recman/DataFile.h"
 
 namespace upfold::test {
 namespace {
@@ -128,7 +129,7 @@ TEST_F(RegisterTest, ReconcileDropsEntriesAboveTheHostBatchsRowsAndKeepsAMergedB
     e.hostWs = row == 4 ? "02" : "01";  // another workstation's run came between
     e.hostId = row == 4 ? "otherbatch" : "thisbatch";
     e.hostAuto = row == 4 ? 9 : row == 5 ? 4 : row;
-    ASSERT_TRUE(reg.Note(e, &error)) << error;
+    reg.Note(e);
   }
   ASSERT_TRUE(reg.Commit(&error)) << error;
   // Merged: no rows left, nothing to tell rolled back from merged, so everything stays.
@@ -150,6 +151,54 @@ TEST_F(RegisterTest, ReconcileDropsEntriesAboveTheHostBatchsRowsAndKeepsAMergedB
   EXPECT_TRUE(reg.OfRun(4, &error).empty());
 }
 
+TEST_F(RegisterTest, AGroupIsWrittenWholeInShortTransactionsOrDroppedWhole) {
+  ImportRegister reg(*fs, kData);
+  std::string error;
+  ASSERT_TRUE(reg.Open(true, &error)) << error;
+  // Noted out of number order, as a run posts by client, more than one transaction takes.
+  const std::size_t count = 2 * ImportRegister::kEntriesPerTransaction + 7;
+  const auto sequence = [&](std::size_t i) { return std::to_string(i * 7919 % count + 1); };
+  const auto note = [&](std::uint64_t run) {
+    for (std::size_t i = 0; i < count; ++i) {
+      RegisterEntry e;
+      e.identity = "ID" + std::to_string(i);
+      e.remoteWs = "12";
+      e.sequence = sequence(i);
+      e.run = run;
+      e.hostWs = "01";
+      e.hostAuto = i + 1;
+      reg.Note(e);
+    }
+  };
+  note(3);
+  reg.Rollback();
+  ASSERT_TRUE(reg.Commit(&error)) << error;
+  EXPECT_TRUE(reg.OfRun(3, &error).empty());
+
+  note(3);
+  ASSERT_TRUE(reg.Commit(&error)) << error;
+  std::set<std::uint64_t> rows;
+  for (const RegisterEntry& e : reg.OfRun(3, &error)) rows.insert(e.hostAuto);
+  EXPECT_EQ(rows.size(), count);
+  for (std::size_t i : {std::size_t{0}, count / 2, count - 1}) {
+    const std::vector<RegisterEntry> found =
+        reg.Find("12", sequence(i), "ID" + std::to_string(i), &error);
+    ASSERT_EQ(found.size(), 1u) << i;
+    EXPECT_EQ(found[0].hostAuto, i + 1);
+  }
+
+  // Another workstation writing the register: the group is refused, and dropped.
+  DataFile other;
+  ASSERT_EQ(other.Open(HostPath(reg.DosPath())), RmStatus::Success);
+  ASSERT_EQ(other.BeginTransaction(), RmStatus::Success);
+  note(4);
+  EXPECT_FALSE(reg.Commit(&error));
+  EXPECT_FALSE(error.empty());
+  ASSERT_EQ(other.EndTransaction(), RmStatus::Success);
+  ASSERT_TRUE(reg.Commit(&error)) << error;
+  EXPECT_TRUE(reg.OfRun(4, &error).empty());
+}
+
 TEST_F(RegisterTest, KnownSequencesFindsTheWorkstationsNumbersWhereverTheyLie) {
   ImportRegister reg(*fs, kData);
   std::string error;
@@ -167,7 +216,7 @@ TEST_F(RegisterTest, KnownSequencesFindsTheWorkstationsNumbersWhereverTheyLie) {
     e.remoteWs = ws;
     e.sequence = std::to_string(seq);
     e.run = 1;
-    ASSERT_TRUE(reg.Note(e, &error)) << error;
+    reg.Note(e);
   }
   ASSERT_TRUE(reg.Commit(&error)) << error;
 
@@ -205,7 +254,7 @@ TEST_F(RegisterTest, TheQuestionNamesTheCountsTheLatestRunAndItsHostBatch) {
     e.run = run;
     e.workingDate = run == 2 ? "461201" : "461210";
     e.hostWs = run == 2 ? "01" : "02";
-    ASSERT_TRUE(reg.Note(e, &error));
+    reg.Note(e);
   }
   remote.Next();
   RegisterEntry second;
@@ -215,7 +264,7 @@ TEST_F(RegisterTest, TheQuestionNamesTheCountsTheLatestRunAndItsHostBatch) {
   second.run = 4;
   second.workingDate = "461205";
   second.hostWs = "01";
-  ASSERT_TRUE(reg.Note(second, &error));
+  reg.Note(second);
   ASSERT_TRUE(reg.Commit(&error));
   remote.Close();
 

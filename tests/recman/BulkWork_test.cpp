@@ -1,5 +1,5 @@
 // Bulk work: GetMany reads runs along a key path exactly as Get Next would, and Insert within a
-// transaction numbers records as it does one at a time.
+// transaction and InsertMany number records as Insert does one at a time.
 
 #include <gtest/gtest.h>
 
@@ -159,6 +159,91 @@ TEST_P(BulkWorkTest, InsertsInATransactionAreNumberedAsOneByOne) {
   ASSERT_EQ(add(0, "u2"), RmStatus::Success);
   EXPECT_EQ(numbers.back(), 13u);
   EXPECT_EQ(numbers[numbers.size() - 2], 13u) << "the aborted number is free again";
+}
+
+TEST_P(BulkWorkTest, InsertManyWritesWhatInsertWouldAndRefusesRecordByRecord) {
+  Fill(2);  // numbers 1 and 2
+  // More than one statement's and one round trip's worth, with a refusal among them.
+  constexpr int kCount = 300;
+  std::vector<std::string> records;
+  for (int n = 0; n < kCount; ++n)
+    records.push_back(Sample{.number = 100 + n, .code = "mm"}.Record());
+  records[10] = Sample{.autoInc = 500, .number = 110, .code = "mm"}.Record();  // its own number
+  records[30] = records[29];  // key 5 as the record before: refused
+  records[40].pop_back();     // too short
+  const std::vector<std::string> given = records;
+  std::vector<RmStatus> statuses;
+  ASSERT_EQ(file_.InsertMany(records, statuses), RmStatus::Success);
+
+  std::vector<RmStatus> expected(kCount, RmStatus::Success);
+  expected[30] = RmStatus::DuplicateKey;
+  expected[40] = RmStatus::DataBufferTooShort;
+  EXPECT_EQ(statuses, expected);
+  EXPECT_EQ(records[30], given[30]);  // a refused record is handed back as it was
+  EXPECT_EQ(records[40], given[40]);
+  // Numbered on from the file's highest and from a number given, as one Insert after the other;
+  // the number the refused record was given goes to no other.
+  std::vector<std::uint32_t> numbers, wanted;
+  for (int n = 0; n < kCount; ++n) {
+    numbers.push_back(statuses[n] == RmStatus::Success ? AutoIncOf(records[n]) : 0);
+    wanted.push_back(n < 10               ? 3 + n
+                     : n == 10            ? 500
+                     : n == 30 || n == 40 ? 0
+                     : n < 40             ? 490 + n
+                                          : 489 + n);
+  }
+  EXPECT_EQ(numbers, wanted);
+
+  // Committed on return, each record as handed back; the last one is current.
+  DataFile other;
+  ASSERT_EQ(other.Open(path_), RmStatus::Success);
+  std::vector<std::string> inFile;
+  std::string key, record;
+  for (RmStatus st = other.GetFirst(0, key, record); st == RmStatus::Success;
+       st = other.GetNext(0, key, record))
+    inFile.push_back(record);
+  std::vector<std::string> inserted;
+  for (int n = 0; n < kCount; ++n)
+    if (statuses[n] == RmStatus::Success) inserted.push_back(records[n]);
+  ASSERT_EQ(inFile.size(), 2 + inserted.size());
+  EXPECT_EQ(std::vector<std::string>(inFile.begin() + 2, inFile.end()), inserted);
+  EXPECT_EQ(file_.GetNext(0, key, record), RmStatus::EndOfFile);
+  EXPECT_EQ(file_.GetPrevious(0, key, record), RmStatus::Success);
+  EXPECT_EQ(record, records[kCount - 2]);
+}
+
+TEST_P(BulkWorkTest, InsertManyGoesWithTheTransactionItIsGiven) {
+  Fill(2);
+  const auto batch = [](const char* code) {
+    std::vector<std::string> records;
+    for (int n = 0; n < 30; ++n) records.push_back(Sample{.number = n, .code = code}.Record());
+    return records;
+  };
+  DataFile other;
+  ASSERT_EQ(other.Open(path_), RmStatus::Success);
+  std::vector<RmStatus> statuses;
+  ASSERT_EQ(file_.BeginTransaction(), RmStatus::Success);
+  std::vector<std::string> ours = batch("oo");
+  ASSERT_EQ(file_.InsertMany(ours, statuses), RmStatus::Success);
+  EXPECT_EQ(AutoIncOf(ours[29]), 32u);
+  // Another handle's InsertMany waits for the transaction briefly, then writes nothing.
+  std::vector<std::string> theirs = batch("tt");
+  const std::vector<std::string> before = theirs;
+  EXPECT_EQ(other.InsertMany(theirs, statuses), RmStatus::FileLocked);
+  EXPECT_EQ(theirs, before);
+  // An Insert after it in the same transaction is numbered on from it; all go with the abort.
+  std::string one = Sample{.code = "o1"}.Record();
+  ASSERT_EQ(file_.Insert(one), RmStatus::Success);
+  EXPECT_EQ(AutoIncOf(one), 33u);
+  ASSERT_EQ(file_.AbortTransaction(), RmStatus::Success);
+  std::uint64_t count = 0;
+  ASSERT_EQ(other.RecordCount(count), RmStatus::Success);
+  EXPECT_EQ(count, 2u);
+
+  ASSERT_EQ(other.InsertMany(theirs, statuses), RmStatus::Success);
+  EXPECT_EQ(AutoIncOf(theirs[0]), 3u);
+  ASSERT_EQ(file_.RecordCount(count), RmStatus::Success);
+  EXPECT_EQ(count, 32u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Stores, BulkWorkTest, StoreValues, BackendName);
