@@ -885,11 +885,19 @@ int main(int argc, char** argv) {
     }
     const double w = Median(withIt), wo = Median(without), wc = Median(withCpu),
                  woc = Median(withoutCpu);
+    // Each round's own figure too: on a busy machine they scatter, and the medians with them.
+    std::string each;
+    for (int round = 0; round < rounds; ++round) {
+      char figure[32];
+      std::snprintf(figure, sizeof figure, "%s%.0f %%", round == 0 ? "" : ", ",
+                    100 * (withIt[round] - without[round]) / without[round]);
+      each += figure;
+    }
     std::printf(
         "register's cost at %d transactions: %.1f %% of the run's time, %.1f %% of its processor "
         "time (medians of %d runs each: %.2f s with, %.2f s without; processor %.2f s with, "
-        "%.2f s without)\n",
-        count, 100 * (w - wo) / wo, 100 * (wc - woc) / woc, rounds, w, wo, wc, woc);
+        "%.2f s without; round by round: %s)\n",
+        count, 100 * (w - wo) / wo, 100 * (wc - woc) / woc, rounds, w, wo, wc, woc, each.c_str());
   }
   std::printf("run / bare record-manager work with master reads kept: %.2f (from the file: %.2f)\n",
               engine / bare, engine / plainBare);
