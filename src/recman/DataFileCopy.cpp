@@ -48,14 +48,16 @@ void CopyRecords(DataFile& source, const std::string& toLocator, DataFileCopyRes
   if (st == RmStatus::Success) st = target.BeginTransaction();
   if (st != RmStatus::Success) return stop(Step::WriteTarget, st);
   std::vector<std::string> records;
+  std::vector<RmStatus> statuses;
   for (GetOp op = GetOp::First; result.sourceBefore > 0; op = GetOp::Next) {
     st = source.GetMany(op, 0, kCopyRun, records);
     if (st == RmStatus::EndOfFile) break;
     if (st != RmStatus::Success) return stop(Step::ReadSource, st);
-    for (std::string& record : records) {
-      if (st = target.Insert(record); st != RmStatus::Success) return stop(Step::WriteTarget, st);
-      ++result.read;
-    }
+    if (st = target.InsertMany(records, statuses); st != RmStatus::Success)
+      return stop(Step::WriteTarget, st);
+    for (RmStatus refused : statuses)
+      if (refused != RmStatus::Success) return stop(Step::WriteTarget, refused);
+    result.read += records.size();
   }
   if (st = target.EndTransaction(); st != RmStatus::Success) return stop(Step::WriteTarget, st);
   st = target.RecordCount(result.written);
