@@ -184,8 +184,9 @@ class DataFile {
   // record's, Success or its refusal (22 or 28 for its length, 5 duplicate key); a refused
   // record leaves the others to go in, and the AutoInc number it was given goes to no other.
   // Returns Success when every record not refused went in (the last of them becomes current);
-  // otherwise the failure, and then nothing of the call stays: outside a transaction its own is
-  // rolled back; within one the transaction is dropped (later writes and End give 36). On a
+  // otherwise the failure (85 when another handle is writing the file), and then nothing of the
+  // call stays: outside a transaction its own is rolled back; within one, a failure of the
+  // store drops the transaction (later writes and End give 36). On a
   // database drive the records reach the server together, a few hundred to a round trip.
   RmStatus InsertMany(std::vector<std::string>& records, std::vector<RmStatus>& statuses);
   // Replaces the current record (after a Get or Insert). 8 without a current record, 5
