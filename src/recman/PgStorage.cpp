@@ -29,6 +29,13 @@ constexpr Statement kBumpStamp{
     "UPDATE rm_file SET changes = changes + 1, records = records + $2::int8"
     " WHERE file_id = $1::int4"};
 constexpr Statement kLock{"xlock", "SELECT pg_advisory_xact_lock($1::int8)"};
+// The record locks of a file that other sessions hold: a record lock (file, id) shows its id's
+// 32 bits in objid.
+constexpr Statement kRecordLocks{
+    "recordlocks",
+    "SELECT objid::int8 FROM pg_locks WHERE locktype = 'advisory' AND objsubid = 2"
+    " AND classid = $1::int4::oid AND granted AND pid <> pg_backend_pid()"
+    " AND database = (SELECT oid FROM pg_database WHERE datname = current_database())"};
 constexpr Statement kTwoLocks{
     "xlock2", "SELECT pg_advisory_xact_lock($1::int8), pg_advisory_xact_lock($2::int8)"};
 
@@ -611,28 +618,49 @@ void PgStorage::Rollback() {
 
 RmStatus PgStorage::BeginRead() {
   stampAtRead_.reset();
-  // The file's change stamp comes along, read once the lock is had.
+  lockedAtRead_.reset();
+  inRead_ = false;
+  // The file's change stamp comes along, read once the lock is had, and so do the record locks
+  // when the handle tests them.
   RmStatus st =
       Prepare("readlock", [] { return std::string("SELECT pg_advisory_lock_shared($1::int8)"); });
   if (Ok(st)) st = Prepare(kStamp.name, kStamp.sql);
+  if (Ok(st) && testsLocks_) st = Prepare(kRecordLocks.name, kRecordLocks.sql);
   if (!Ok(st)) return st;
   pg::Params lock;
   lock.Int8(LockNumber(kReadLock));
   pg::Params file;
   file.Int4(fileId_);
-  std::vector<pg::Connection::Step> steps(2);
+  std::vector<pg::Connection::Step> steps(testsLocks_ ? 3 : 2);
   steps[0].name = "readlock";
   steps[0].params = &lock;
   steps[1].name = kStamp.name;
   steps[1].params = &file;
+  if (testsLocks_) {
+    steps[2].name = kRecordLocks.name;
+    steps[2].params = &file;
+  }
   st = conn_.Pipeline(steps);
-  if (Ok(st) && PQntuples(steps[1].result.get()) == 1)
+  if (!Ok(st)) return st;
+  inRead_ = true;
+  if (PQntuples(steps[1].result.get()) == 1)
     stampAtRead_ = static_cast<std::uint64_t>(pg::Int8(steps[1].result.get(), 0, 0));
+  if (testsLocks_) NoteRecordLocks(steps[2].result.get());
   return st;
+}
+
+void PgStorage::NoteRecordLocks(const PGresult* r) {
+  std::vector<std::uint32_t> locked;
+  for (int row = 0; row < PQntuples(r); ++row)
+    locked.push_back(static_cast<std::uint32_t>(pg::Int8(r, row, 0)));
+  std::sort(locked.begin(), locked.end());
+  lockedAtRead_ = std::move(locked);
 }
 
 void PgStorage::EndRead() {
   stampAtRead_.reset();
+  lockedAtRead_.reset();
+  inRead_ = false;
   pg::Result r;
   static_cast<void>(Run(
       "readunlock", [] { return std::string("SELECT pg_advisory_unlock_shared($1::int8)"); },
@@ -672,6 +700,23 @@ void PgStorage::UnlockRecord(std::int64_t id) {
 }
 
 RmStatus PgStorage::TestRecord(std::int64_t id) {
+  testsLocks_ = true;
+  if (inRead_ && !lockedAtRead_) {
+    // The first test of a stretch looks at every record lock of the file at once.
+    pg::Result r;
+    RmStatus st = Run(
+        kRecordLocks.name, [] { return std::string(kRecordLocks.sql); }, pg::Params().Int4(fileId_),
+        r);
+    if (!Ok(st)) return st;
+    NoteRecordLocks(r.get());
+  }
+  if (lockedAtRead_ && !std::binary_search(lockedAtRead_->begin(), lockedAtRead_->end(),
+                                           static_cast<std::uint32_t>(id)))
+    return RmStatus::Success;
+  return AskRecord(id);
+}
+
+RmStatus PgStorage::AskRecord(std::int64_t id) {
   pg::Result r;
   // Taken and let go in one statement; this session's own lock does not stand in its way.
   RmStatus st = Run(

@@ -20,6 +20,12 @@
 //     no write is committed under a stretch;
 //   a record lock: the pair (n, record id), so 84 comes from another session holding it.
 // A wait for a lock lasts lock_timeout (a quarter of a second) and then gives 85.
+//
+// Lock tests within a stretch of held reads are answered from one look at the file's record
+// locks that other sessions held when the stretch began (taken with the read lock, once the
+// handle has tested a record): a record that look found free reads as free for the rest of the
+// stretch, since whoever locks it afterwards cannot commit a change before the stretch ends; a
+// record it found locked is asked about again, as the lock may have gone since.
 
 #include <memory>
 #include <optional>
@@ -90,6 +96,10 @@ class PgStorage final : public Storage {
   template <typename MakeSql>
   RmStatus Run(const std::string& name, MakeSql makeSql, const pg::Params& params, pg::Result& out);
   RmStatus RunSeek(int key, Seek seek, const pg::Params& params, pg::Result& out);
+  // The record locks other sessions hold on the file, from a result of kRecordLocks.
+  void NoteRecordLocks(const PGresult* r);
+  // The test of one record's lock at the server.
+  RmStatus AskRecord(std::int64_t id);
   RmStatus Row(const PGresult* r, int row, FoundRecord& out) const;
   // A write by a prepared statement, whose result outcome turns into a status: inside the
   // handle's transaction as it stands (under a savepoint when it may be refused), outside one
@@ -113,6 +123,11 @@ class PgStorage final : public Storage {
   std::vector<std::optional<std::string>> highestAtBegin_;
   // The change stamp as the stretch of held reads under way found it at its start.
   std::optional<std::uint64_t> stampAtRead_;
+  bool inRead_ = false;      // a stretch of held reads is under way
+  bool testsLocks_ = false;  // the handle has tested a record's lock: stretches look at them
+  // The second halves of the record locks other sessions held when the stretch began, sorted;
+  // nullopt before the stretch has looked.
+  std::optional<std::vector<std::uint32_t>> lockedAtRead_;
 };
 
 }  // namespace upfold
