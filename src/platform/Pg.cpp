@@ -1,6 +1,7 @@
 #include "platform/Pg.h"
 
 #include <cstring>
+#include <utility>
 
 namespace upfold::pg {
 
@@ -81,6 +82,7 @@ Outcome Session::Open(const std::string& uri, int lockTimeoutMs) {
 void Session::Close() {
   if (conn_ != nullptr) PQfinish(conn_);
   conn_ = nullptr;
+  sentOnly_ = false;
 }
 
 Outcome Session::OutcomeOf(const PGresult* result) const {
@@ -98,12 +100,14 @@ Outcome Session::OutcomeOf(const PGresult* result) const {
 }
 
 Outcome Session::Exec(const std::string& sql) {
+  Drain();
   if (conn_ == nullptr) return Outcome::Unreachable;
   Result r(PQexec(conn_, sql.c_str()));
   return OutcomeOf(r.get());
 }
 
 Outcome Session::Run(const std::string& sql, const Params& params, Result& out) {
+  Drain();
   if (conn_ == nullptr) return Outcome::Unreachable;
   out.reset(PQexecParams(conn_, sql.c_str(), params.Count(), nullptr, params.Values(),
                          params.Lengths(), params.Formats(), 1));
@@ -111,21 +115,72 @@ Outcome Session::Run(const std::string& sql, const Params& params, Result& out) 
 }
 
 Outcome Session::Prepare(const std::string& name, const std::string& sql) {
+  Drain();
   if (conn_ == nullptr) return Outcome::Unreachable;
   Result r(PQprepare(conn_, name.c_str(), sql.c_str(), 0, nullptr));
   return OutcomeOf(r.get());
 }
 
 Outcome Session::RunPrepared(const std::string& name, const Params& params, Result& out) {
+  Drain();
   if (conn_ == nullptr) return Outcome::Unreachable;
   out.reset(PQexecPrepared(conn_, name.c_str(), params.Count(), params.Values(), params.Lengths(),
                            params.Formats(), 1));
   return OutcomeOf(out.get());
 }
 
+Outcome Session::SendOnly(const std::string& name, const Params& params) {
+  Drain();
+  if (conn_ == nullptr) return Outcome::Unreachable;
+  if (!TransactionIdle()) {
+    Result ignored;
+    return RunPrepared(name, params, ignored);
+  }
+  if (PQenterPipelineMode(conn_) != 1) return Outcome::Failed;
+  // The sync sends it on its way.
+  if (PQsendQueryPrepared(conn_, name.c_str(), params.Count(), params.Values(), params.Lengths(),
+                          params.Formats(), 1) != 1 ||
+      PQpipelineSync(conn_) != 1) {
+    Close();
+    return Outcome::Unreachable;
+  }
+  sentOnly_ = true;
+  return Outcome::Ok;
+}
+
+void Session::Drain() {
+  if (sentOnly_ && ReadSentOnly() && PQexitPipelineMode(conn_) != 1) Close();
+}
+
+bool Session::ReadSentOnly() {
+  if (!std::exchange(sentOnly_, false) || conn_ == nullptr) return conn_ != nullptr;
+  Result answer(PQgetResult(conn_));
+  while (PGresult* more = PQgetResult(conn_)) PQclear(more);
+  return EndPipeline(Outcome::Ok, true) != Outcome::Unreachable;
+}
+
+Outcome Session::EndPipeline(Outcome outcome, bool stayInPipeline) {
+  Result sync(PQgetResult(conn_));  // the end of the pipeline
+  // Outside a transaction the steps' own transaction commits at the sync, and a commit the
+  // server refuses (a full disk, a deferred check) answers there, before the sync.
+  if (sync && PQresultStatus(sync.get()) == PGRES_FATAL_ERROR) {
+    if (outcome == Outcome::Ok) outcome = OutcomeOf(sync.get());
+    while (PGresult* more = PQgetResult(conn_)) PQclear(more);
+    sync.reset(PQgetResult(conn_));
+  }
+  if (!sync || PQresultStatus(sync.get()) != PGRES_PIPELINE_SYNC ||
+      (!stayInPipeline && PQexitPipelineMode(conn_) != 1)) {
+    Close();
+    return Outcome::Unreachable;
+  }
+  return outcome;
+}
+
 Outcome Session::Pipeline(std::vector<Step>& steps) {
   if (conn_ == nullptr) return Outcome::Unreachable;
-  if (PQenterPipelineMode(conn_) != 1) return Outcome::Failed;
+  // Behind a statement sent alone, in the same round trip.
+  const bool behind = sentOnly_;
+  if (!behind && PQenterPipelineMode(conn_) != 1) return Outcome::Failed;
   bool sent = true;
   for (Step& step : steps) {
     const Params none;
@@ -141,6 +196,7 @@ Outcome Session::Pipeline(std::vector<Step>& steps) {
     Close();
     return Outcome::Unreachable;
   }
+  if (behind && !ReadSentOnly()) return Outcome::Unreachable;
   Outcome outcome = Outcome::Ok;
   for (Step& step : steps) {
     step.result.reset(PQgetResult(conn_));
@@ -149,30 +205,18 @@ Outcome Session::Pipeline(std::vector<Step>& steps) {
     const ExecStatusType st = step.result ? PQresultStatus(step.result.get()) : PGRES_FATAL_ERROR;
     if (st != PGRES_PIPELINE_ABORTED) outcome = OutcomeOf(step.result.get());
   }
-  Result sync(PQgetResult(conn_));  // the end of the pipeline
-  // Outside a transaction the steps' own transaction commits at the sync, and a commit the
-  // server refuses (a full disk, a deferred check) answers there, before the sync.
-  if (sync && PQresultStatus(sync.get()) == PGRES_FATAL_ERROR) {
-    if (outcome == Outcome::Ok) outcome = OutcomeOf(sync.get());
-    while (PGresult* more = PQgetResult(conn_)) PQclear(more);
-    sync.reset(PQgetResult(conn_));
-  }
-  if (!sync || PQresultStatus(sync.get()) != PGRES_PIPELINE_SYNC ||
-      PQexitPipelineMode(conn_) != 1) {
-    Close();
-    return Outcome::Unreachable;
-  }
-  return outcome;
+  return EndPipeline(outcome, false);
 }
 
 bool Session::InTransaction() const {
-  if (conn_ == nullptr) return false;
+  // A statement sent alone runs outside every transaction.
+  if (conn_ == nullptr || sentOnly_) return false;
   const PGTransactionStatusType st = PQtransactionStatus(conn_);
   return st == PQTRANS_INTRANS || st == PQTRANS_ACTIVE;
 }
 
 bool Session::TransactionIdle() const {
-  return conn_ == nullptr || PQtransactionStatus(conn_) == PQTRANS_IDLE;
+  return conn_ == nullptr || sentOnly_ || PQtransactionStatus(conn_) == PQTRANS_IDLE;
 }
 
 std::string_view Bytes(const PGresult* r, int row, int column) {

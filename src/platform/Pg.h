@@ -83,6 +83,11 @@ class Session {
   // Prepares a statement once under a name (the text's own types given by casts in sql).
   Outcome Prepare(const std::string& name, const std::string& sql);
   Outcome RunPrepared(const std::string& name, const Params& params, Result& out);
+  // Runs a prepared statement whose answer nobody waits for (the end of a lock): sent at once
+  // and run by the server meanwhile, in a transaction of its own; its answer is read, and
+  // dropped, before the session's next statement. Within a transaction it runs as
+  // RunPrepared does.
+  Outcome SendOnly(const std::string& name, const Params& params);
 
   // Statements sent together and answered together: one round trip. Outside a transaction
   // they run as one transaction of their own, which ends with the last of them (committed, or
@@ -103,7 +108,19 @@ class Session {
   bool TransactionIdle() const;  // no transaction at all
 
  private:
+  // Reads the answer of the statement SendOnly sent, when one is outstanding, and leaves
+  // pipeline mode.
+  void Drain();
+  // The same, staying in pipeline mode (statements may follow it there); false when the
+  // session broke.
+  bool ReadSentOnly();
+  // Reads the end of a pipeline after its steps' answers and leaves pipeline mode (unless
+  // asked to stay); closes the session when that fails. outcome, or that of a commit the
+  // server refused at the end.
+  Outcome EndPipeline(Outcome outcome, bool stayInPipeline);
+
   PGconn* conn_ = nullptr;
+  bool sentOnly_ = false;  // a statement of SendOnly waits to be answered
 };
 
 // Reading a binary result.

@@ -33,6 +33,10 @@ class Connection {
   RmStatus RunPrepared(const std::string& name, const Params& params, Result& out) {
     return ToStatus(session_.RunPrepared(name, params, out));
   }
+  // A statement whose answer nobody waits for (pg::Session::SendOnly).
+  RmStatus SendOnly(const std::string& name, const Params& params) {
+    return ToStatus(session_.SendOnly(name, params));
+  }
   RmStatus StatusOf(const PGresult* result) const { return ToStatus(session_.OutcomeOf(result)); }
   bool InTransaction() const { return session_.InTransaction(); }
   bool TransactionIdle() const { return session_.TransactionIdle(); }

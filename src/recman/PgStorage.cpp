@@ -244,6 +244,11 @@ RmStatus PgStorage::Run(const std::string& name, MakeSql makeSql, const pg::Para
   return conn_.RunPrepared(name, params, out);
 }
 
+template <typename MakeSql>
+void PgStorage::Send(const std::string& name, MakeSql makeSql, const pg::Params& params) {
+  if (Ok(Prepare(name, makeSql))) static_cast<void>(conn_.SendOnly(name, params));
+}
+
 std::string PgStorage::SeekName(int key, Seek seek) {
   return "s" + std::to_string(key) + "_" + std::to_string(static_cast<int>(seek));
 }
@@ -661,10 +666,10 @@ void PgStorage::EndRead() {
   stampAtRead_.reset();
   lockedAtRead_.reset();
   inRead_ = false;
-  pg::Result r;
-  static_cast<void>(Run(
+  // Nothing waits for its answer: the writers it lets in wait for the lock themselves.
+  Send(
       "readunlock", [] { return std::string("SELECT pg_advisory_unlock_shared($1::int8)"); },
-      pg::Params().Int8(LockNumber(kReadLock)), r));
+      pg::Params().Int8(LockNumber(kReadLock)));
 }
 
 RmStatus PgStorage::ChangeStamp(std::uint64_t& stamp) {
@@ -693,6 +698,7 @@ RmStatus PgStorage::LockRecord(std::int64_t id) {
 }
 
 void PgStorage::UnlockRecord(std::int64_t id) {
+  // Waited for: another handle's lock without waiting may follow at once.
   pg::Result r;
   static_cast<void>(Run(
       "unlock", [] { return std::string("SELECT pg_advisory_unlock($1::int4, $2::int4)"); },

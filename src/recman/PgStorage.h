@@ -95,6 +95,10 @@ class PgStorage final : public Storage {
   // Runs a prepared statement, preparing it first when this connection has not yet.
   template <typename MakeSql>
   RmStatus Run(const std::string& name, MakeSql makeSql, const pg::Params& params, pg::Result& out);
+  // Sends a prepared statement without waiting for its answer (the end of a lock), preparing
+  // it first when this connection has not yet.
+  template <typename MakeSql>
+  void Send(const std::string& name, MakeSql makeSql, const pg::Params& params);
   RmStatus RunSeek(int key, Seek seek, const pg::Params& params, pg::Result& out);
   // The record locks other sessions hold on the file, from a result of kRecordLocks.
   void NoteRecordLocks(const PGresult* r);
