@@ -119,6 +119,9 @@ class DirectAccess {
   // Kept reads of the record manager (DataFile::CacheReads) for every file open now or opened
   // later: a read made before is answered from memory while nobody has written the file since.
   void CacheReads(bool on);
+  bool CachesReads() const { return cacheReads_; }
+  // The clock's milliseconds, for a caller that ends its stretches every few moments.
+  std::uint64_t TickCount() { return clock_.TickCount(); }
 
   // Reads on the current key into *buffer, which becomes the record. endOfFile is set when
   // nothing is left (status 9), cleared otherwise.

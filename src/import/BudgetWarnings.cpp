@@ -186,7 +186,15 @@ void BudgetWarnings::SumHostBatch() {
   for (const auto& phase : phases) touched.insert(phase.first);
 
   // Only the noted cases' records are read, through the client and case key: the host batch
-  // may hold far more than this run posted.
+  // may hold far more than this run posted. For many cases the file is rather read whole at
+  // once and the cases taken from memory (kept reads, as far as they hold it).
+  const bool kept = access_.CachesReads();
+  if (touched.size() >= kManyCases) access_.CacheReads(true);
+  struct Restore {
+    DirectAccess& access;
+    bool kept;
+    ~Restore() { access.CacheReads(kept); }
+  } restore{access_, kept};
   access_.OpenFile(kHostBatchFile, hostBatch_);  // AbortError when it cannot be opened
   access_.SetKeyNumber(kHostBatchFile, kHostBatchCaseKey);
   for (const std::string& clientCase : touched) {
@@ -243,7 +251,7 @@ double BudgetWarnings::CaseCurrentTotal(const std::string& client, const std::st
 }
 
 bool BudgetWarnings::Fill(RunView& view) {
-  // The files are read in stretches under one shared lock each (ended after every budget), and
+  // The files are read in stretches under one shared lock each (ended every few moments), and
   // the fee files opened here are closed again whatever happens.
   access_.HoldReads(true);
   struct EndOfFill {
@@ -274,13 +282,21 @@ bool BudgetWarnings::Fill(RunView& view) {
   return true;
 }
 
+void BudgetWarnings::LetReadsGoNow() {
+  const std::uint64_t now = access_.TickCount();
+  if (now - readsSince_ < kStretchMs) return;
+  DataFile::EndEveryReadStretch();
+  readsSince_ = now;
+}
+
 void BudgetWarnings::AddRows(RunView& view) {
+  readsSince_ = access_.TickCount();
   for (const std::string& entry : phaseBudgets_) {
     const bool hours = entry[16] == 'H';
     const std::string budgetText = Trim(entry.substr(17));
     const double budget = static_cast<double>(WholeNumber(budgetText).value_or(0));
     const double current = Cents(PhaseCurrentTotal(entry));
-    DataFile::EndEveryReadStretch();
+    LetReadsGoNow();
     if (!Reached(current, budget)) continue;
     view.AddPhaseWarning({entry.substr(0, 7), entry.substr(7, 7), entry.substr(14, 2),
                           hours ? budgetText + " hrs" : "$" + budgetText,
@@ -290,7 +306,7 @@ void BudgetWarnings::AddRows(RunView& view) {
     const std::string budgetText = Trim(entry.substr(14, 10));
     const double budget = Number(budgetText).value_or(0);
     const double current = Cents(CaseCurrentTotal(entry.substr(0, 7), entry.substr(7, 7)));
-    DataFile::EndEveryReadStretch();
+    LetReadsGoNow();
     if (!Reached(current, budget)) continue;
     view.AddCaseWarning(
         {entry.substr(0, 7), entry.substr(7, 7), "$" + budgetText, "$" + Money(current)});

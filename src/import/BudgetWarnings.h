@@ -4,6 +4,8 @@
 // now recorded against it (Fee.lf, HFee.lf and the host batch), and those at 90 percent or
 // more become warning rows. Files are read through the direct record access.
 
+#include <cstddef>
+#include <cstdint>
 #include <map>
 #include <set>
 #include <string>
@@ -20,6 +22,11 @@ class BudgetWarnings {
   // Slots of the direct access used here besides the standard case and fee files.
   static constexpr int kPhaseFile = 20;
   static constexpr int kHostBatchFile = 21;
+  // From this many cases on the host batch is read whole for summing (a few reads of the
+  // store rather than some for each case).
+  static constexpr std::size_t kManyCases = 64;
+  // How long the budgets' reads share a stretch before it ends (between two budgets).
+  static constexpr std::uint64_t kStretchMs = 50;
 
   // dataPath: DOS folder of the master files; hostBatch: DOS path of Trin<ws>.s. The direct
   // access must have its record manager loaded and the data path set.
@@ -51,6 +58,8 @@ class BudgetWarnings {
   // Reads the noted cases' records of the host batch once, summing billable hours and dollars
   // per client and case (group "*") and per client, case and group, for the noted budgets.
   void SumHostBatch();
+  // Between two budgets: ends the stretches of held reads once they have lasted kStretchMs.
+  void LetReadsGoNow();
   // NoteFee's reads: the phase and the case budget of client and case as keyed.
   void NoteBudgets(const std::string& clientKey, const std::string& caseKey,
                    const std::string& group);
@@ -71,6 +80,7 @@ class BudgetWarnings {
   std::set<std::string> phaseBudgets_;
   std::set<std::string> caseBudgets_;
   bool hostSummed_ = false;
+  std::uint64_t readsSince_ = 0;  // when the stretches under way began, by the clock
   std::map<std::pair<std::string, std::string>, Sums> hostSums_;  // (client+case, group)
 };
 

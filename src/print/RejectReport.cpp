@@ -23,6 +23,7 @@
 #include "print/PrintChoices.h"
 #include "print/PrintChoicesAsker.h"
 #include "print/PrinterList.h"
+#include "recman/DataFile.h"
 
 namespace upfold {
 
@@ -192,6 +193,22 @@ bool RejectReport::PrintBatch(int row, const RejectReportRow& values) {
     return false;
   }
 
+  // The pair is read record after record: its reads share stretches and are kept (DataFile.h),
+  // let go every few moments, before the window's messages are dealt with.
+  for (Table* table : {&rejects, &descs}) {
+    table->HoldReads(true);
+    table->CacheReads(true);
+  }
+  struct ReadsLetGo {
+    Table& rejects;
+    Table& descs;
+    ~ReadsLetGo() {
+      for (Table* table : {&rejects, &descs}) {
+        table->CacheReads(false);
+        table->HoldReads(false);
+      }
+    }
+  } readsLetGo{rejects, descs};
   PrintTheHeader(row, values);
   for (rejects.First(); !rejects.Eof(); rejects.Next()) {
     PrintRecord();
@@ -203,7 +220,13 @@ bool RejectReport::PrintBatch(int row, const RejectReportRow& values) {
       PrintTheHeader(row, values);
     }
     PrintRejDesc(rejects.AsString("SequenceNumber"));
-    ctx_.ui.ProcessMessages();
+    const std::uint64_t now = ctx_.clock.TickCount();
+    if (!messagesDealtWith_ || now - messagesAt_ >= kMessagesIntervalMs) {
+      messagesDealtWith_ = true;
+      messagesAt_ = now;
+      DataFile::EndEveryReadStretch();
+      ctx_.ui.ProcessMessages();
+    }
   }
   return true;
 }

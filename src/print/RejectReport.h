@@ -7,6 +7,7 @@
 // by PageLen with pages padded to 66 lines. A print file that cannot be opened offers the
 // printing choices again (report 41), and the report then goes where the user chose.
 
+#include <cstdint>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -86,6 +87,11 @@ class RejectReport {
   PrintChoicesAsker& asker_;
   const PrinterList& printerList_;
   Printers& printers_;
+
+  // The window's messages are dealt with at the first reject and then every this often.
+  static constexpr std::uint64_t kMessagesIntervalMs = 100;
+  bool messagesDealtWith_ = false;
+  std::uint64_t messagesAt_ = 0;
 
   std::unique_ptr<PrinterCanvas> canvas_;
   HostIo& io_;
