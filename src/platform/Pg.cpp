@@ -82,7 +82,8 @@ Outcome Session::Open(const std::string& uri, int lockTimeoutMs) {
 void Session::Close() {
   if (conn_ != nullptr) PQfinish(conn_);
   conn_ = nullptr;
-  sentOnly_ = false;
+  unanswered_ = 0;
+  lateFailure_ = Outcome::Ok;
 }
 
 Outcome Session::OutcomeOf(const PGresult* result) const {
@@ -103,7 +104,7 @@ Outcome Session::Exec(const std::string& sql) {
   Drain();
   if (conn_ == nullptr) return Outcome::Unreachable;
   Result r(PQexec(conn_, sql.c_str()));
-  return OutcomeOf(r.get());
+  return Answered(OutcomeOf(r.get()));
 }
 
 Outcome Session::Run(const std::string& sql, const Params& params, Result& out) {
@@ -111,14 +112,14 @@ Outcome Session::Run(const std::string& sql, const Params& params, Result& out) 
   if (conn_ == nullptr) return Outcome::Unreachable;
   out.reset(PQexecParams(conn_, sql.c_str(), params.Count(), nullptr, params.Values(),
                          params.Lengths(), params.Formats(), 1));
-  return OutcomeOf(out.get());
+  return Answered(OutcomeOf(out.get()));
 }
 
 Outcome Session::Prepare(const std::string& name, const std::string& sql) {
   Drain();
   if (conn_ == nullptr) return Outcome::Unreachable;
   Result r(PQprepare(conn_, name.c_str(), sql.c_str(), 0, nullptr));
-  return OutcomeOf(r.get());
+  return Answered(OutcomeOf(r.get()));
 }
 
 Outcome Session::RunPrepared(const std::string& name, const Params& params, Result& out) {
@@ -126,17 +127,21 @@ Outcome Session::RunPrepared(const std::string& name, const Params& params, Resu
   if (conn_ == nullptr) return Outcome::Unreachable;
   out.reset(PQexecPrepared(conn_, name.c_str(), params.Count(), params.Values(), params.Lengths(),
                            params.Formats(), 1));
-  return OutcomeOf(out.get());
+  return Answered(OutcomeOf(out.get()));
 }
 
 Outcome Session::SendOnly(const std::string& name, const Params& params) {
-  Drain();
+  if (unanswered_ > 0 && unansweredOutside_) Drain();
   if (conn_ == nullptr) return Outcome::Unreachable;
-  if (!TransactionIdle()) {
-    Result ignored;
-    return RunPrepared(name, params, ignored);
+  if (unanswered_ == 0) {
+    const PGTransactionStatusType st = PQtransactionStatus(conn_);
+    if (st != PQTRANS_IDLE && st != PQTRANS_INTRANS) {  // a failed transaction: its answer
+      Result ignored;
+      return RunPrepared(name, params, ignored);
+    }
+    if (PQenterPipelineMode(conn_) != 1) return Outcome::Failed;
+    unansweredOutside_ = st == PQTRANS_IDLE;
   }
-  if (PQenterPipelineMode(conn_) != 1) return Outcome::Failed;
   // The sync sends it on its way.
   if (PQsendQueryPrepared(conn_, name.c_str(), params.Count(), params.Values(), params.Lengths(),
                           params.Formats(), 1) != 1 ||
@@ -144,19 +149,31 @@ Outcome Session::SendOnly(const std::string& name, const Params& params) {
     Close();
     return Outcome::Unreachable;
   }
-  sentOnly_ = true;
+  ++unanswered_;
   return Outcome::Ok;
 }
 
 void Session::Drain() {
-  if (sentOnly_ && ReadSentOnly() && PQexitPipelineMode(conn_) != 1) Close();
+  if (unanswered_ > 0 && ReadUnanswered() && PQexitPipelineMode(conn_) != 1) Close();
 }
 
-bool Session::ReadSentOnly() {
-  if (!std::exchange(sentOnly_, false) || conn_ == nullptr) return conn_ != nullptr;
-  Result answer(PQgetResult(conn_));
-  while (PGresult* more = PQgetResult(conn_)) PQclear(more);
-  return EndPipeline(Outcome::Ok, true) != Outcome::Unreachable;
+bool Session::ReadUnanswered() {
+  for (; unanswered_ > 0 && conn_ != nullptr; --unanswered_) {
+    Result answer(PQgetResult(conn_));
+    while (PGresult* more = PQgetResult(conn_)) PQclear(more);
+    const Outcome outcome = OutcomeOf(answer.get());
+    if (!unansweredOutside_ && outcome != Outcome::Ok && lateFailure_ == Outcome::Ok)
+      lateFailure_ = outcome;
+    if (EndPipeline(Outcome::Ok, true) == Outcome::Unreachable) break;
+  }
+  unanswered_ = 0;
+  return conn_ != nullptr;
+}
+
+Outcome Session::Answered(Outcome outcome) {
+  const Outcome late = lateFailure_;
+  if (conn_ == nullptr || PQtransactionStatus(conn_) == PQTRANS_IDLE) lateFailure_ = Outcome::Ok;
+  return outcome != Outcome::Ok && late != Outcome::Ok ? late : outcome;
 }
 
 Outcome Session::EndPipeline(Outcome outcome, bool stayInPipeline) {
@@ -178,8 +195,8 @@ Outcome Session::EndPipeline(Outcome outcome, bool stayInPipeline) {
 
 Outcome Session::Pipeline(std::vector<Step>& steps) {
   if (conn_ == nullptr) return Outcome::Unreachable;
-  // Behind a statement sent alone, in the same round trip.
-  const bool behind = sentOnly_;
+  // Behind statements sent alone, in the same round trip.
+  const bool behind = unanswered_ > 0;
   if (!behind && PQenterPipelineMode(conn_) != 1) return Outcome::Failed;
   bool sent = true;
   for (Step& step : steps) {
@@ -196,7 +213,7 @@ Outcome Session::Pipeline(std::vector<Step>& steps) {
     Close();
     return Outcome::Unreachable;
   }
-  if (behind && !ReadSentOnly()) return Outcome::Unreachable;
+  if (behind && !ReadUnanswered()) return Outcome::Unreachable;
   Outcome outcome = Outcome::Ok;
   for (Step& step : steps) {
     step.result.reset(PQgetResult(conn_));
@@ -205,18 +222,19 @@ Outcome Session::Pipeline(std::vector<Step>& steps) {
     const ExecStatusType st = step.result ? PQresultStatus(step.result.get()) : PGRES_FATAL_ERROR;
     if (st != PGRES_PIPELINE_ABORTED) outcome = OutcomeOf(step.result.get());
   }
-  return EndPipeline(outcome, false);
+  return Answered(EndPipeline(outcome, false));
 }
 
 bool Session::InTransaction() const {
-  // A statement sent alone runs outside every transaction.
-  if (conn_ == nullptr || sentOnly_) return false;
+  // Statements sent alone outside a transaction are not one.
+  if (conn_ == nullptr || (unanswered_ > 0 && unansweredOutside_)) return false;
   const PGTransactionStatusType st = PQtransactionStatus(conn_);
   return st == PQTRANS_INTRANS || st == PQTRANS_ACTIVE;
 }
 
 bool Session::TransactionIdle() const {
-  return conn_ == nullptr || sentOnly_ || PQtransactionStatus(conn_) == PQTRANS_IDLE;
+  return conn_ == nullptr || (unanswered_ > 0 && unansweredOutside_) ||
+         PQtransactionStatus(conn_) == PQTRANS_IDLE;
 }
 
 std::string_view Bytes(const PGresult* r, int row, int column) {

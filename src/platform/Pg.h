@@ -83,10 +83,12 @@ class Session {
   // Prepares a statement once under a name (the text's own types given by casts in sql).
   Outcome Prepare(const std::string& name, const std::string& sql);
   Outcome RunPrepared(const std::string& name, const Params& params, Result& out);
-  // Runs a prepared statement whose answer nobody waits for (the end of a lock): sent at once
-  // and run by the server meanwhile, in a transaction of its own; its answer is read, and
-  // dropped, before the session's next statement. Within a transaction it runs as
-  // RunPrepared does.
+  // Runs a prepared statement whose answer nobody waits for: sent at once and run by the
+  // server meanwhile; its answer is read before the session's next statement that waits.
+  // Outside a transaction it runs in one of its own, and a failure of it is dropped (the end
+  // of a lock). Within one it is a step of it: a failure loses the transaction, and the next
+  // statements that wait give that failure's outcome (LateFailure) in place of their own
+  // until the transaction ends.
   Outcome SendOnly(const std::string& name, const Params& params);
 
   // Statements sent together and answered together: one round trip. Outside a transaction
@@ -106,21 +108,29 @@ class Session {
   Outcome OutcomeOf(const PGresult* result) const;
   bool InTransaction() const;    // a transaction under way and not failed
   bool TransactionIdle() const;  // no transaction at all
+  // The failure of a statement of SendOnly within the transaction under way, once read; Ok
+  // otherwise.
+  Outcome LateFailure() const { return lateFailure_; }
 
  private:
-  // Reads the answer of the statement SendOnly sent, when one is outstanding, and leaves
+  // Reads the answers of the statements SendOnly sent, when some are outstanding, and leaves
   // pipeline mode.
   void Drain();
-  // The same, staying in pipeline mode (statements may follow it there); false when the
+  // The same, staying in pipeline mode (statements may follow them there); false when the
   // session broke.
-  bool ReadSentOnly();
+  bool ReadUnanswered();
+  // A waiting statement's outcome, the late failure in its place; forgets the late failure
+  // once the transaction has ended.
+  Outcome Answered(Outcome outcome);
   // Reads the end of a pipeline after its steps' answers and leaves pipeline mode (unless
   // asked to stay); closes the session when that fails. outcome, or that of a commit the
   // server refused at the end.
   Outcome EndPipeline(Outcome outcome, bool stayInPipeline);
 
   PGconn* conn_ = nullptr;
-  bool sentOnly_ = false;  // a statement of SendOnly waits to be answered
+  int unanswered_ = 0;              // statements of SendOnly not yet answered
+  bool unansweredOutside_ = false;  // and they run outside a transaction
+  Outcome lateFailure_ = Outcome::Ok;
 };
 
 // Reading a binary result.

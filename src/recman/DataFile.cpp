@@ -443,11 +443,17 @@ RmStatus DataFile::Insert(std::string& record) {
     }
     keycodec::WriteUnsigned(stored, seg, next);
   }
+  // Within the handle's transaction a record whose unique keys all take new auto-increment
+  // values cannot meet a duplicate: the store need not wait for its answer.
+  bool fresh = f.inTransaction;
+  for (std::size_t k = 0; k < f.fileSpec.keys.size() && fresh; ++k)
+    fresh = f.fileSpec.keys[k].duplicates ||
+            std::find(assign.begin(), assign.end(), static_cast<int>(k)) != assign.end();
   std::vector<std::string> keys;
   RecordId id = 0;
   if (Ok(st)) {
     keys = f.EncodeKeys(stored);
-    st = f.table->Insert(stored, keys, id);
+    st = fresh ? f.table->InsertFresh(stored, keys, id) : f.table->Insert(stored, keys, id);
   }
   if (ownTransaction) {
     if (Ok(st)) st = f.table->Commit();
@@ -595,8 +601,11 @@ RmStatus DataFile::EndTransaction() {
   f.highest.clear();
   const RmStatus committed = f.table->Commit();
   if (Ok(committed)) return RmStatus::Success;
+  const RmStatus late = f.table->LateRefusal();
   // A commit that did not go through must not stay pending for a later one to complete.
   f.table->Rollback();
+  // An insert refused after it had returned gives its own cause.
+  if (!Ok(late)) return late;
   // A full disk is named, so that the message says what to do; else nothing of it was kept.
   return committed == RmStatus::DiskFull ? RmStatus::DiskFull : RmStatus::TransactionError;
 }

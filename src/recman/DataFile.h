@@ -26,7 +26,12 @@
 // its Gets see them, other handles do not, and they become durable together when End returns
 // 0. AbortTransaction, Close, or a kill before End drops every one of them. Meanwhile the
 // file takes no writes of other handles (they wait briefly and get 85), so a transaction is
-// kept short. A failed End (36) drops the transaction as well.
+// kept short. A failed End (36) drops the transaction as well. An Insert within a transaction
+// that cannot meet a duplicate (each key without duplicates takes a new auto-increment value)
+// may return 0 before the store has the record: a store on a server sends it on without
+// waiting. Should the server refuse it after all (a full disk, an I/O error), the transaction
+// is lost: the handle's later writes give 36, and End gives the refusal's status (18, 2) and
+// keeps nothing.
 //
 // Bulk work. A transaction is also the way to write many records at the storage's own pace:
 // within it Insert costs no more than the record and its keys, and InsertMany hands a whole

@@ -39,6 +39,8 @@ class Connection {
   }
   RmStatus StatusOf(const PGresult* result) const { return ToStatus(session_.OutcomeOf(result)); }
   bool InTransaction() const { return session_.InTransaction(); }
+  // The status of a statement of SendOnly that failed within the transaction under way.
+  RmStatus LateRefusal() const { return ToStatus(session_.LateFailure()); }
   bool TransactionIdle() const { return session_.TransactionIdle(); }
   // Statements sent together and answered together: one round trip (pg::Session::Pipeline).
   using Step = Session::Step;

@@ -16,7 +16,8 @@ using dbcatalogue::kFormatVersion;
 using dbcatalogue::kOpenLock;
 using dbcatalogue::kReadLock;
 using dbcatalogue::kWriteLock;
-constexpr int kLockTimeoutMs = 250;  // as long as SQLite waits for another commit
+constexpr int kLockTimeoutMs = 250;         // as long as SQLite waits for another commit
+constexpr std::int32_t kMostFreshIds = 64;  // record ids drawn at once for fresh inserts
 // Prepared statements every handle uses.
 struct Statement {
   const char* name;
@@ -461,6 +462,9 @@ std::string PgStorage::InsertSql() const {
 
 RmStatus PgStorage::Insert(std::string_view record, const std::vector<std::string>& keys,
                            std::int64_t& id) {
+  // Its id comes after every id drawn so far: those left would no longer grow.
+  freshIds_.clear();
+  nextFreshId_ = 0;
   pg::Params params;
   params.Bytes(record);
   for (const std::string& key : keys) params.Bytes(key);
@@ -479,6 +483,9 @@ RmStatus PgStorage::InsertMany(const std::vector<std::string>& records,
   ids.assign(records.size(), 0);
   statuses.assign(records.size(), RmStatus::Success);
   if (!conn_.InTransaction()) return RmStatus::TransactionError;
+  // Their ids come after every id drawn so far: those left would no longer grow.
+  freshIds_.clear();
+  nextFreshId_ = 0;
   if (RmStatus st = Prepare("insert", [&] { return InsertSql(); }); !Ok(st)) return st;
   wrote_ = true;
   highestAtBegin_.clear();
@@ -511,6 +518,54 @@ RmStatus PgStorage::InsertMany(const std::vector<std::string>& records,
     }
   }
   return RmStatus::Success;
+}
+
+RmStatus PgStorage::InsertFresh(std::string_view record, const std::vector<std::string>& keys,
+                                std::int64_t& id) {
+  if (!conn_.InTransaction()) return Insert(record, keys, id);
+  if (nextFreshId_ == freshIds_.size()) {
+    // Drawn some at a time, more as the handle goes on; those left at the end of the
+    // transaction are never used.
+    freshBlock_ = std::min<std::int32_t>(2 * freshBlock_, kMostFreshIds);
+    freshIds_.clear();
+    nextFreshId_ = 0;
+    pg::Result r;
+    RmStatus st = Run(
+        "ids",
+        [&] {
+          return "SELECT nextval(pg_get_serial_sequence('" + table_ +
+                 "', 'id')) FROM generate_series(1, $1::int4)";
+        },
+        pg::Params().Int4(freshBlock_), r);
+    if (!Ok(st)) return st;
+    for (int row = 0; row < PQntuples(r.get()); ++row)
+      freshIds_.push_back(pg::Int8(r.get(), row, 0));
+    std::sort(freshIds_.begin(), freshIds_.end());
+    if (freshIds_.empty()) return RmStatus::IoError;
+  }
+  pg::Params params;
+  params.Int8(freshIds_[nextFreshId_]).Bytes(record);
+  for (const std::string& key : keys) params.Bytes(key);
+  RmStatus st = Prepare("insertfresh", [&] {
+    std::string columns = "id, data";
+    std::string values = "$1, $2";
+    for (std::size_t k = 0; k < fileSpec_.keys.size(); ++k) {
+      columns += ", " + KeyColumn(static_cast<int>(k));
+      values += ", $" + std::to_string(k + 3);
+    }
+    return "INSERT INTO " + table_ + "(" + columns + ") VALUES(" + values + ")";
+  });
+  if (Ok(st)) st = conn_.SendOnly("insertfresh", params);
+  if (!Ok(st)) return st;
+  id = freshIds_[nextFreshId_++];
+  wrote_ = true;
+  highestAtBegin_.clear();
+  ++records_;
+  return RmStatus::Success;
+}
+
+RmStatus PgStorage::LateRefusal() const {
+  return conn_.LateRefusal();
 }
 
 namespace {
@@ -550,6 +605,8 @@ RmStatus PgStorage::Delete(std::int64_t id) {
 }
 
 RmStatus PgStorage::Begin() {
+  freshIds_.clear();
+  nextFreshId_ = 0;
   wrote_ = false;
   records_ = 0;
   highestAtBegin_.clear();
@@ -590,6 +647,8 @@ RmStatus PgStorage::Begin() {
 
 RmStatus PgStorage::Commit() {
   highestAtBegin_.clear();
+  freshIds_.clear();
+  nextFreshId_ = 0;
   if (!conn_.InTransaction()) return RmStatus::TransactionError;  // dropped by a failure
   // No commit while a stretch of held reads is under way elsewhere. One round trip: a lock not
   // had stops the statements there, and the caller rolls back. A transaction that wrote moves
@@ -615,6 +674,8 @@ RmStatus PgStorage::Commit() {
 }
 
 void PgStorage::Rollback() {
+  freshIds_.clear();
+  nextFreshId_ = 0;
   wrote_ = false;
   records_ = 0;
   highestAtBegin_.clear();

@@ -12,6 +12,11 @@
 // keeps each file's change stamp and record count, moved on by every write within its
 // transaction, so that a check for changes and a count cost one row.
 //
+// Within a transaction an insert that cannot meet a duplicate (InsertFresh) is sent on without
+// waiting: its id is one the transaction drew from the table's sequence beforehand (some at a
+// time, in order, so ids still grow with each insert), and a refusal answers at the next
+// statement that waits, at the latest at the commit.
+//
 // Locks are advisory locks of the handle's session:
 //   the open lock: key 4n (shared for a normal open, exclusive for an exclusive one);
 //   the write lock: key 4n+1, held by a transaction from Begin to its end and by a write
@@ -65,6 +70,9 @@ class PgStorage final : public Storage {
   RmStatus InsertMany(const std::vector<std::string>& records,
                       const std::vector<std::vector<std::string>>& keys,
                       std::vector<std::int64_t>& ids, std::vector<RmStatus>& statuses) override;
+  RmStatus InsertFresh(std::string_view record, const std::vector<std::string>& keys,
+                       std::int64_t& id) override;
+  RmStatus LateRefusal() const override;
   RmStatus Update(std::int64_t id, std::string_view record,
                   const std::vector<std::string>& keys) override;
   RmStatus Delete(std::int64_t id) override;
@@ -125,6 +133,11 @@ class PgStorage final : public Storage {
   // The highest value of each auto-increment key as the transaction found it at its start,
   // until it writes; nullopt for the other keys.
   std::vector<std::optional<std::string>> highestAtBegin_;
+  // Record ids drawn from the table's sequence for the transaction's fresh inserts, in order,
+  // and the next of them; given up when another insert of the transaction draws its own.
+  std::vector<std::int64_t> freshIds_;
+  std::size_t nextFreshId_ = 0;
+  std::int32_t freshBlock_ = 8;  // how many were drawn last
   // The change stamp as the stretch of held reads under way found it at its start.
   std::optional<std::uint64_t> stampAtRead_;
   bool inRead_ = false;      // a stretch of held reads is under way

@@ -87,6 +87,17 @@ class Storage {
   virtual RmStatus InsertMany(const std::vector<std::string>& records,
                               const std::vector<std::vector<std::string>>& keys,
                               std::vector<std::int64_t>& ids, std::vector<RmStatus>& statuses);
+  // Insert, within a transaction, of a record that cannot meet a duplicate (each of its unique
+  // keys takes a new auto-increment value): a store may send it on without waiting for the
+  // server, its id known at once. A refusal of it then loses the transaction; LateRefusal
+  // gives its status, and every later write and Commit fail.
+  virtual RmStatus InsertFresh(std::string_view record, const std::vector<std::string>& keys,
+                               std::int64_t& id) {
+    return Insert(record, keys, id);
+  }
+  // The status of an InsertFresh of the transaction under way that the server refused after it
+  // had returned; Success otherwise.
+  virtual RmStatus LateRefusal() const { return RmStatus::Success; }
   // RecordConflict when the record is gone.
   virtual RmStatus Update(std::int64_t id, std::string_view record,
                           const std::vector<std::string>& keys) = 0;
