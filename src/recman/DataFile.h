@@ -30,8 +30,8 @@
 // that cannot meet a duplicate (each key without duplicates takes a new auto-increment value)
 // may return 0 before the store has the record: a store on a server sends it on without
 // waiting. Should the server refuse it after all (a full disk, an I/O error), the transaction
-// is lost: the handle's later writes give 36, and End gives the refusal's status (18, 2) and
-// keeps nothing.
+// is lost: End gives the refusal's status (18, 2) and keeps nothing, and the writes in between
+// give 0 or 36.
 //
 // Bulk work. A transaction is also the way to write many records at the storage's own pace:
 // within it Insert costs no more than the record and its keys, and InsertMany hands a whole

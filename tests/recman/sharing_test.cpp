@@ -120,6 +120,38 @@ TEST_P(SharingTest, RecordLockedInAnotherProcessCanBeReadButNotChanged) {
   EXPECT_EQ(child.Wait(), 0);
 }
 
+TEST_P(SharingTest, LockTestsOfHeldReadsMeetAnotherProcesssLock) {
+  DataFile file;
+  ASSERT_EQ(file.Open(path_), RmStatus::Success);
+  file.HoldReads(true);
+  std::string record;
+  ASSERT_EQ(GetById(file, 1, record, RecordLock::Test), RmStatus::Success);
+  file.EndReadStretch();
+
+  Child child([&](int in, int out) {
+    DataFile theirs;
+    std::string locked;
+    Put(out, theirs.Open(path_));
+    Put(out, GetById(theirs, 2, locked, RecordLock::Single));
+    Child::Take(in);
+    Put(out, theirs.Unlock());
+    Child::Take(in);
+    return 0;
+  });
+  ASSERT_EQ(Got(child.Receive()), RmStatus::Success);
+  ASSERT_EQ(Got(child.Receive()), RmStatus::Success);
+  // Locked before the stretch began; the others free, whatever the stretch knows of them.
+  EXPECT_EQ(GetById(file, 2, record, RecordLock::Test), RmStatus::RecordLocked);
+  EXPECT_EQ(GetById(file, 3, record, RecordLock::Test), RmStatus::Success);
+  EXPECT_EQ(GetById(file, 2, record, RecordLock::Test), RmStatus::RecordLocked);
+  child.Send('u');
+  ASSERT_EQ(Got(child.Receive()), RmStatus::Success);
+  // Let go within the stretch: free at once.
+  EXPECT_EQ(GetById(file, 2, record, RecordLock::Test), RmStatus::Success);
+  child.Send('q');
+  EXPECT_EQ(child.Wait(), 0);
+}
+
 TEST_P(SharingTest, LockOfAKilledProcessGoesWithIt) {
   Child child([&](int in, int out) {
     DataFile file;

@@ -230,6 +230,57 @@ TEST_P(TransactionTest, KillInsideATransactionKeepsOnlyWhatEnded) {
   EXPECT_EQ(Add(file_, "NEXT", kCommitted), static_cast<std::uint32_t>(kCommitted + 1));
 }
 
+// Without the unique code key every insert with a new auto-increment value cannot meet a
+// duplicate, which a store may send on without waiting: ids, places and changes stay as for
+// any insert, also mixed with an insert that brings its own number.
+TEST_P(TransactionTest, InsertsThatCannotMeetADuplicateKeepTheirOrderAndPlace) {
+  FileSpec spec = SampleSpec();
+  spec.keys.pop_back();
+  const std::string path = home_ / "fresh.dat";
+  ASSERT_EQ(DataFile::Create(path, spec), RmStatus::Success);
+  DataFile file;
+  DataFile other;
+  ASSERT_EQ(file.Open(path), RmStatus::Success);
+  ASSERT_EQ(other.Open(path), RmStatus::Success);
+
+  ASSERT_EQ(file.BeginTransaction(), RmStatus::Success);
+  std::vector<std::uint32_t> numbers;
+  for (std::uint32_t autoInc : {0u, 0u, 100u, 0u}) {
+    std::string record = Sample{.autoInc = autoInc, .name = "SAME"}.Record();
+    ASSERT_EQ(file.Insert(record), RmStatus::Success);
+    numbers.push_back(AutoIncOf(record));
+  }
+  EXPECT_EQ(numbers, (std::vector<std::uint32_t>{1, 2, 100, 101}));
+  // The last insert is current: a change goes to it.
+  std::string changed = Sample{.autoInc = 101, .name = "SAME", .number = 7}.Record();
+  ASSERT_EQ(file.Update(changed), RmStatus::Success);
+  EXPECT_EQ(Count(file), 4u);
+  EXPECT_EQ(Count(other), 0u) << "not yet committed";
+
+  const auto inOrder = [](DataFile& f) {
+    std::vector<std::uint32_t> seen;
+    std::string key = "SAME  ";
+    std::string record;
+    for (RmStatus st = f.GetEqual(1, key, record); st == RmStatus::Success;
+         st = f.GetNext(1, key, record))
+      seen.push_back(AutoIncOf(record));
+    return seen;
+  };
+  EXPECT_EQ(inOrder(file), numbers) << "duplicates in insertion order";
+  ASSERT_EQ(file.EndTransaction(), RmStatus::Success);
+  EXPECT_EQ(inOrder(other), numbers);
+  std::string record;
+  std::string key = LittleEndian(101, 4);
+  ASSERT_EQ(other.GetEqual(0, key, record), RmStatus::Success);
+  EXPECT_EQ(record, changed);
+
+  ASSERT_EQ(file.BeginTransaction(), RmStatus::Success);
+  EXPECT_EQ(Add(file, "SAME", 0), 102u);
+  ASSERT_EQ(file.AbortTransaction(), RmStatus::Success);
+  EXPECT_EQ(inOrder(other), numbers);
+  EXPECT_GT(Add(file, "SAME", 0), 101u) << "numbers go on growing";
+}
+
 INSTANTIATE_TEST_SUITE_P(Stores, TransactionTest, StoreValues, BackendName);
 
 }  // namespace
