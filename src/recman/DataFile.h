@@ -47,7 +47,9 @@
 // moments (EndReadStretch), and always before it waits for anything; the next Get begins
 // another. A write, a transaction and Close end the stretch first, and so does a locking Get
 // that meets another handle's record lock (84), so that the holder can commit its change.
-// Handles are used by one thread at a time.
+// Within a stretch a Test may be answered from the record locks as they stood when the
+// stretch began: a lock another handle takes later is met by the next stretch, and its holder
+// cannot commit a change before then anyway. Handles are used by one thread at a time.
 //
 // Kept reads. A handle that reads the same records again and again (the master files of a run)
 // may keep what its Gets found (CacheReads). While reads are held, a Get without a record lock

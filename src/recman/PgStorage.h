@@ -30,7 +30,8 @@
 // locks that other sessions held when the stretch began (taken with the read lock, once the
 // handle has tested a record): a record that look found free reads as free for the rest of the
 // stretch, since whoever locks it afterwards cannot commit a change before the stretch ends; a
-// record it found locked is asked about again, as the lock may have gone since.
+// record it found locked is asked about again, as the lock may have gone since. The end of a
+// stretch is sent without waiting for its answer; the session's next statements follow it.
 
 #include <memory>
 #include <optional>
