@@ -448,28 +448,33 @@ RmStatus PgStorage::Writing(bool mayBeRefused, int records, const std::string& n
   return Ok(st) ? outcome(steps[1].result.get()) : st;
 }
 
-std::string PgStorage::InsertSql() const {
-  std::string columns = "data";
-  std::string values = "$1";
+std::string PgStorage::InsertSql(bool withId) const {
+  std::string columns = withId ? "id, data" : "data";
+  std::string values = withId ? "$1, $2" : "$1";
+  const std::size_t first = withId ? 3 : 2;
   for (std::size_t k = 0; k < fileSpec_.keys.size(); ++k) {
     columns += ", " + KeyColumn(static_cast<int>(k));
-    values += ", $" + std::to_string(k + 2);
+    values += ", $" + std::to_string(k + first);
   }
+  const std::string insert = "INSERT INTO " + table_ + "(" + columns + ") VALUES(" + values + ")";
   // A duplicate is a refusal, not a failure that would end a transaction under way.
-  return "INSERT INTO " + table_ + "(" + columns + ") VALUES(" + values +
-         ") ON CONFLICT DO NOTHING RETURNING id";
+  return withId ? insert : insert + " ON CONFLICT DO NOTHING RETURNING id";
+}
+
+void PgStorage::ForgetFreshIds() {
+  freshIds_.clear();
+  nextFreshId_ = 0;
 }
 
 RmStatus PgStorage::Insert(std::string_view record, const std::vector<std::string>& keys,
                            std::int64_t& id) {
   // Its id comes after every id drawn so far: those left would no longer grow.
-  freshIds_.clear();
-  nextFreshId_ = 0;
+  ForgetFreshIds();
   pg::Params params;
   params.Bytes(record);
   for (const std::string& key : keys) params.Bytes(key);
   return Writing(
-      false, 1, "insert", [&] { return InsertSql(); }, params,
+      false, 1, "insert", [&] { return InsertSql(false); }, params,
       [&](const PGresult* r) {
         if (PQntuples(r) == 0) return RmStatus::DuplicateKey;
         id = pg::Int8(r, 0, 0);
@@ -484,9 +489,8 @@ RmStatus PgStorage::InsertMany(const std::vector<std::string>& records,
   statuses.assign(records.size(), RmStatus::Success);
   if (!conn_.InTransaction()) return RmStatus::TransactionError;
   // Their ids come after every id drawn so far: those left would no longer grow.
-  freshIds_.clear();
-  nextFreshId_ = 0;
-  if (RmStatus st = Prepare("insert", [&] { return InsertSql(); }); !Ok(st)) return st;
+  ForgetFreshIds();
+  if (RmStatus st = Prepare("insert", [&] { return InsertSql(false); }); !Ok(st)) return st;
   wrote_ = true;
   highestAtBegin_.clear();
   // The inserts of a run go together, in pipelines small enough that the server's answers
@@ -527,8 +531,7 @@ RmStatus PgStorage::InsertFresh(std::string_view record, const std::vector<std::
     // Drawn some at a time, more as the handle goes on; those left at the end of the
     // transaction are never used.
     freshBlock_ = std::min<std::int32_t>(2 * freshBlock_, kMostFreshIds);
-    freshIds_.clear();
-    nextFreshId_ = 0;
+    ForgetFreshIds();
     pg::Result r;
     RmStatus st = Run(
         "ids",
@@ -546,15 +549,7 @@ RmStatus PgStorage::InsertFresh(std::string_view record, const std::vector<std::
   pg::Params params;
   params.Int8(freshIds_[nextFreshId_]).Bytes(record);
   for (const std::string& key : keys) params.Bytes(key);
-  RmStatus st = Prepare("insertfresh", [&] {
-    std::string columns = "id, data";
-    std::string values = "$1, $2";
-    for (std::size_t k = 0; k < fileSpec_.keys.size(); ++k) {
-      columns += ", " + KeyColumn(static_cast<int>(k));
-      values += ", $" + std::to_string(k + 3);
-    }
-    return "INSERT INTO " + table_ + "(" + columns + ") VALUES(" + values + ")";
-  });
+  RmStatus st = Prepare("insertfresh", [&] { return InsertSql(true); });
   if (Ok(st)) st = conn_.SendOnly("insertfresh", params);
   if (!Ok(st)) return st;
   id = freshIds_[nextFreshId_++];
@@ -605,8 +600,7 @@ RmStatus PgStorage::Delete(std::int64_t id) {
 }
 
 RmStatus PgStorage::Begin() {
-  freshIds_.clear();
-  nextFreshId_ = 0;
+  ForgetFreshIds();
   wrote_ = false;
   records_ = 0;
   highestAtBegin_.clear();
@@ -647,8 +641,7 @@ RmStatus PgStorage::Begin() {
 
 RmStatus PgStorage::Commit() {
   highestAtBegin_.clear();
-  freshIds_.clear();
-  nextFreshId_ = 0;
+  ForgetFreshIds();
   if (!conn_.InTransaction()) return RmStatus::TransactionError;  // dropped by a failure
   // No commit while a stretch of held reads is under way elsewhere. One round trip: a lock not
   // had stops the statements there, and the caller rolls back. A transaction that wrote moves
@@ -674,8 +667,7 @@ RmStatus PgStorage::Commit() {
 }
 
 void PgStorage::Rollback() {
-  freshIds_.clear();
-  nextFreshId_ = 0;
+  ForgetFreshIds();
   wrote_ = false;
   records_ = 0;
   highestAtBegin_.clear();

@@ -96,7 +96,10 @@ class PgStorage final : public Storage {
   // "SELECT id, data, k FROM ... WHERE where ORDER BY ... LIMIT limit".
   std::string Select(int key, const std::string& where, bool down, const std::string& limit) const;
   static std::string SeekName(int key, Seek seek);
-  std::string InsertSql() const;  // the prepared insert "insert", which gives the new id
+  // The insert "insert", which gives the new id (or none for a duplicate), or with withId the
+  // insert "insertfresh" of a record whose id was drawn beforehand.
+  std::string InsertSql(bool withId) const;
+  void ForgetFreshIds();
   // Prepares a statement once per connection.
   template <typename MakeSql>
   RmStatus Prepare(const std::string& name, MakeSql makeSql);

@@ -253,18 +253,21 @@ RmStatus RecordTable::InsertMany(const std::vector<std::string>& records,
     }
     if ((rc & 0xFF) != SQLITE_CONSTRAINT) return sqlite::ToStatus(rc);
     // Nothing of the statement stayed: the rows go one by one, each with its own answer.
-    for (std::size_t r = at; r < at + kRowsPerInsert; ++r) {
-      const RmStatus st = Insert(records[r], keys[r], ids[r]);
-      if (st == RmStatus::DuplicateKey)
-        statuses[r] = st;
-      else if (st != RmStatus::Success)
-        return st;
-    }
+    if (RmStatus st = InsertEach(records, keys, at, at + kRowsPerInsert, ids, statuses);
+        st != RmStatus::Success)
+      return st;
   }
-  for (; at < records.size(); ++at) {
-    const RmStatus st = Insert(records[at], keys[at], ids[at]);
+  return InsertEach(records, keys, at, records.size(), ids, statuses);
+}
+
+RmStatus RecordTable::InsertEach(const std::vector<std::string>& records,
+                                 const std::vector<std::vector<std::string>>& keys,
+                                 std::size_t from, std::size_t to, std::vector<std::int64_t>& ids,
+                                 std::vector<RmStatus>& statuses) {
+  for (std::size_t r = from; r < to; ++r) {
+    const RmStatus st = Insert(records[r], keys[r], ids[r]);
     if (st == RmStatus::DuplicateKey)
-      statuses[at] = st;
+      statuses[r] = st;
     else if (st != RmStatus::Success)
       return st;
   }

@@ -83,14 +83,14 @@ TEST(ServerRefusals, AnInsertRefusedAfterItReturnedGivesItsCauseAtTheEnd) {
   if (!home.Available()) GTEST_SKIP() << "no test database: UPFOLD_TEST_DATABASE is not set";
   ServerSession server(home.Uri());
   ASSERT_TRUE(server.Connected()) << server.Error();
-  FileSpec spec = SampleSpec();
-  spec.keys.pop_back();  // no unique key but the auto-increment one
+  FileSpec fileSpec = SampleSpec();
+  fileSpec.keys.pop_back();  // no unique key but the auto-increment one
   const std::pair<const char*, RmStatus> cases[] = {{"53100", RmStatus::DiskFull},
                                                     {"58030", RmStatus::IoError}};
   int n = 0;
   for (const auto& [state, end] : cases) {
     const std::string locator = home / ("LATE" + std::to_string(++n) + ".DAT");
-    ASSERT_EQ(DataFile::Create(locator, spec), RmStatus::Success) << state;
+    ASSERT_EQ(DataFile::Create(locator, fileSpec), RmStatus::Success) << state;
     DataFile file;
     ASSERT_EQ(file.Open(locator), RmStatus::Success) << state;
     std::string record = Sample{.name = "first"}.Record();

@@ -234,10 +234,10 @@ TEST_P(TransactionTest, KillInsideATransactionKeepsOnlyWhatEnded) {
 // duplicate, which a store may send on without waiting: ids, places and changes stay as for
 // any insert, also mixed with an insert that brings its own number.
 TEST_P(TransactionTest, InsertsThatCannotMeetADuplicateKeepTheirOrderAndPlace) {
-  FileSpec spec = SampleSpec();
-  spec.keys.pop_back();
+  FileSpec fileSpec = SampleSpec();
+  fileSpec.keys.pop_back();
   const std::string path = home_ / "fresh.dat";
-  ASSERT_EQ(DataFile::Create(path, spec), RmStatus::Success);
+  ASSERT_EQ(DataFile::Create(path, fileSpec), RmStatus::Success);
   DataFile file;
   DataFile other;
   ASSERT_EQ(file.Open(path), RmStatus::Success);
