@@ -6,7 +6,7 @@ set -euo pipefail
 stubs="${UPFOLD_BINARY_DIR:?}/tools/test-stubs"
 if [ "${1:-}" != inner ]; then
   # A random first display number keeps parallel Xvfb tests from picking the same one.
-  exec xvfb-run -a -n $((100 + RANDOM % 800)) bash "$0" inner
+  exec xvfb-run -a -n $((100 + RANDOM % 800)) -s "-noreset -screen 0 1280x1024x24" bash "$0" inner
 fi
 
 work=$(mktemp -d)

@@ -6,7 +6,7 @@
 set -euo pipefail
 
 if [ "${1:-}" != inner ]; then
-  exec xvfb-run -a -n $((100 + RANDOM % 800)) bash "$0" inner
+  exec xvfb-run -a -n $((100 + RANDOM % 800)) -s "-noreset -screen 0 1280x1024x24" bash "$0" inner
 fi
 
 bin="${UPFOLD_BINARY_DIR:?}"

@@ -11,13 +11,17 @@ unreachable=75
 if [[ "${1:-}" != --inside-x ]]; then
   xlog=$(mktemp)
   trap 'rm -f "$xlog"' EXIT
+  # -noreset: by default the server resets when its last client leaves, and a program that
+  # connects during the reset is refused; here one program after another connects and leaves.
   for attempt in 1 2 3; do
     status=0
-    xvfb-run -a -n $((100 + RANDOM % 800)) -e "$xlog" -s "-nolisten tcp" bash "$0" --inside-x ||
+    xvfb-run -a -n $((100 + RANDOM % 800)) -e "$xlog" -s "-noreset -nolisten tcp" bash "$0" --inside-x ||
       status=$?
-    [[ $status -eq $unreachable ]] || exit $status
-    echo "attempt $attempt: the X server did not answer; its log:"
+    [[ $status -eq 0 ]] && exit 0
+    [[ $status -eq $unreachable ]] && echo "attempt $attempt: the X server did not answer; its log:" ||
+      echo "the X server's log:"
     cat "$xlog"
+    [[ $status -eq $unreachable ]] || exit $status
   done
   exit 1
 fi

@@ -6,7 +6,7 @@
 set -euo pipefail
 
 if [[ "${1:-}" != --inside-x ]]; then
-  exec xvfb-run -a -n $((100 + RANDOM % 800)) -s "-nolisten tcp -screen 0 1280x1024x24" bash "$0" --inside-x
+  exec xvfb-run -a -n $((100 + RANDOM % 800)) -s "-noreset -nolisten tcp -screen 0 1280x1024x24" bash "$0" --inside-x
 fi
 
 build="${UPFOLD_BINARY_DIR:?UPFOLD_BINARY_DIR is not set}"
