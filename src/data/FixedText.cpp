@@ -43,8 +43,15 @@ std::string TrimRight(std::string_view text) {
   return std::string(text.substr(0, n));
 }
 
+std::string_view TrimmedView(std::string_view text) {
+  std::size_t from = 0, to = text.size();
+  while (to > 0 && IsSpace(text[to - 1])) --to;
+  while (from < to && IsSpace(text[from])) ++from;
+  return text.substr(from, to - from);
+}
+
 std::string Trim(std::string_view text) {
-  return TrimLeft(TrimRight(text));
+  return std::string(TrimmedView(text));
 }
 
 }  // namespace upfold

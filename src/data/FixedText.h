@@ -22,5 +22,7 @@ std::string RightFit(std::string_view text, std::size_t width);
 std::string Trim(std::string_view text);
 std::string TrimLeft(std::string_view text);
 std::string TrimRight(std::string_view text);
+// Trim without a copy: the part of text between its leading and trailing blanks.
+std::string_view TrimmedView(std::string_view text);
 
 }  // namespace upfold

@@ -50,7 +50,7 @@ bool FindDuplicates(AppContext& ctx, const std::string& dosPath, DuplicateFindin
         sequences.push_back(record.substr(seqField->offset, seqField->length));
     }
   }
-  raw.Close();
+  static_cast<void>(raw.Close());  // read only: its reads are done
   std::set<std::string> known;
   if (!reg.KnownSequences(remoteWs, sequences, &known, &error)) return failed();
   if (known.empty()) return true;

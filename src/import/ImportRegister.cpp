@@ -6,10 +6,14 @@
 #include <iterator>
 #include <map>
 #include <string_view>
+#include <utility>
 
 #include "data/BatchFileNames.h"
 #include "data/FixedText.h"
+#include "data/Layout.h"
+#include "data/RecordField.h"
 #include "data/Table.h"
+#include "data/TableKey.h"
 #include "data/Ui.h"
 #include "platform/DosFs.h"
 #include "platform/FileDigest.h"
@@ -68,13 +72,19 @@ std::string AutoField(std::uint64_t value) {
 std::string Encode(const RegisterEntry& e) {
   std::string r(kRecordLength, ' ');
   r.replace(0, 4, 4, '\0');  // a new auto-increment value
-  const auto put = [&r](int at, int length, const std::string& text) {
-    r.replace(at, length, LeftFit(text, length));
+  // Each field cut to its width; the rest stays blank.
+  const auto put = [&r](int at, int length, std::string_view text) {
+    r.replace(at, std::min<std::size_t>(text.size(), length), text.substr(0, length));
+  };
+  const auto putRight = [&r](int at, int length, std::string_view text) {
+    text = text.substr(0, length);
+    r.replace(at + length - text.size(), text.size(), text);
   };
   put(kIdentityAt, kIdentityLength, e.identity);
   put(kRunAt, kRunLength, RunField(e.run));
-  put(kRemoteWsAt, 2, UpperAscii(Trim(e.remoteWs)));
-  put(kSequenceAt, 8, RightJust(Trim(e.sequence), 8));
+  put(kRemoteWsAt, 2, TrimmedView(e.remoteWs));
+  for (int i = kRemoteWsAt; i < kRemoteWsAt + 2; ++i) r[i] = UpperAscii(r[i]);
+  putRight(kSequenceAt, 8, TrimmedView(e.sequence));
   put(kTransDateAt, 6, e.transDate);
   put(kClientAt, 7, e.client);
   put(kCaseAt, 7, e.caseSuffix);
@@ -114,29 +124,49 @@ void Say(std::string* error, RmStatus status) {
 
 }  // namespace
 
-RegisterEntry EntryOfTransaction(const Table& remote, const std::string& remoteWs) {
+RegisterEntry TransactionReader::Entry(const Table& remote, std::string_view remoteWs) {
   // Text fields trimmed and numbers as the tables read them, so that a batch exported again
   // with other padding or a packed zero of another sign still matches.
-  static constexpr const char* kFields[] = {
+  static constexpr std::string_view kFields[kFieldCount] = {
       "SequenceNumber", "StringTransDate", "ClientCode",   "CaseSuffix",    "EmployeeCode",
       "Type",           "ActualHours",     "ActualAmount", "BillableHours", "BillableAmount"};
-  std::string values[std::size(kFields)];
-  std::string canonical = UpperAscii(Trim(remoteWs));
-  for (std::size_t i = 0; i < std::size(kFields); ++i) {
-    values[i] = remote.AsString(kFields[i]);
-    canonical += '\x1f';
-    canonical += UpperAscii(Trim(values[i]));
+  const Layout* layout = remote.GetLayout();
+  if (layout != layout_) {
+    layout_ = layout;
+    for (std::size_t i = 0; i < kFieldCount; ++i) {
+      const FieldDef* def = layout ? layout->Field(kFields[i]) : nullptr;
+      fields_[i] = def && def->type != FieldType::Date ? def : nullptr;
+    }
   }
+  const std::string& record = remote.Record();
+  const auto value = [&](std::size_t i) -> std::string {
+    const FieldDef* def = fields_[i];
+    if (def && static_cast<std::size_t>(def->offset + def->length) <= record.size()) {
+      if (def->type == FieldType::Text) return std::string(FieldBytes(record, *def));
+      if (const std::optional<double> number = ReadFieldNumber(record, *def))
+        return PlainNumberText(*number);
+    }
+    return remote.AsString(kFields[i]);
+  };
   RegisterEntry e;
-  e.identity = Sha256Hex(canonical).substr(0, kIdentityLength);
+  std::string* const texts[] = {&e.sequence,   &e.transDate, &e.client,
+                                &e.caseSuffix, &e.employee,  &e.type};
+  canonical_ = UpperAscii(TrimmedView(remoteWs));
+  for (std::size_t i = 0; i < kFieldCount; ++i) {
+    std::string text = value(i);
+    canonical_ += '\x1f';
+    const std::size_t at = canonical_.size();
+    canonical_ += TrimmedView(text);
+    for (std::size_t c = at; c < canonical_.size(); ++c) canonical_[c] = UpperAscii(canonical_[c]);
+    if (i < std::size(texts)) *texts[i] = std::move(text);
+  }
+  e.identity = Sha256Hex(canonical_).substr(0, kIdentityLength);
   e.remoteWs = remoteWs;
-  e.sequence = std::move(values[0]);
-  e.transDate = std::move(values[1]);
-  e.client = std::move(values[2]);
-  e.caseSuffix = std::move(values[3]);
-  e.employee = std::move(values[4]);
-  e.type = std::move(values[5]);
   return e;
+}
+
+RegisterEntry EntryOfTransaction(const Table& remote, const std::string& remoteWs) {
+  return TransactionReader().Entry(remote, remoteWs);
 }
 
 std::string TransactionIdentity(const Table& remote, const std::string& remoteWs) {
@@ -185,6 +215,7 @@ bool ImportRegister::Exists() const {
 }
 
 bool ImportRegister::Open(bool create, std::string* error) {
+  Settle();
   if (file_->IsOpen()) return true;
   const std::optional<std::string> host = fs_.ToDataFile(DosPath());
   if (!host) {
@@ -210,7 +241,7 @@ bool ImportRegister::Open(bool create, std::string* error) {
     return false;
   }
   if (file_->Definition() != RegisterSpec()) {
-    file_->Close();
+    static_cast<void>(file_->Close());  // the definition is the failure to report
     Say(error, RmStatus::NotADataFile);
     return false;
   }
@@ -220,6 +251,7 @@ bool ImportRegister::Open(bool create, std::string* error) {
 bool ImportRegister::KnownSequences(const std::string& remoteWs,
                                     const std::vector<std::string>& sequences,
                                     std::set<std::string>* known, std::string* error) {
+  Settle();
   if (!file_->IsOpen() || sequences.empty()) return true;
   const std::string ws = LeftFit(UpperAscii(Trim(remoteWs)), 2);
   std::vector<std::string> wanted;  // look-up keys, in key order
@@ -264,6 +296,7 @@ bool ImportRegister::KnownSequences(const std::string& remoteWs,
 std::vector<RegisterEntry> ImportRegister::Find(const std::string& remoteWs,
                                                 const std::string& sequence,
                                                 const std::string& identity, std::string* error) {
+  Settle();
   std::vector<RegisterEntry> found;
   if (!file_->IsOpen()) return found;
   std::string key = LeftFit(UpperAscii(Trim(remoteWs)), 2) + RightJust(Trim(sequence), 8), record;
@@ -280,6 +313,7 @@ std::vector<RegisterEntry> ImportRegister::Find(const std::string& remoteWs,
 }
 
 std::vector<RegisterEntry> ImportRegister::OfRun(std::uint64_t run, std::string* error) {
+  Settle();
   std::vector<RegisterEntry> found;
   if (!file_->IsOpen()) return found;
   std::string key = RunField(run), record;
@@ -299,32 +333,8 @@ void ImportRegister::Note(const RegisterEntry& entry) {
 }
 
 bool ImportRegister::Commit(std::string* error) {
-  if (pending_.empty()) return true;
-  // A run notes its entries all over the look-up key, group after group: the key's pages stay
-  // in memory rather than be read again for each group.
-  if (!widened_) file_->WidenCache();
-  widened_ = true;
-  // In look-up key order (a number noted twice keeps its order), so that each transaction
-  // below writes a stretch of the key's index and the group writes each of its pages once.
-  std::stable_sort(pending_.begin(), pending_.end(),
-                   [](const std::string& a, const std::string& b) {
-                     return std::string_view(a).substr(kRemoteWsAt, 2 + 8) <
-                            std::string_view(b).substr(kRemoteWsAt, 2 + 8);
-                   });
-  std::vector<std::string> chunk;
-  std::vector<RmStatus> statuses;
-  RmStatus st = RmStatus::Success;
-  for (std::size_t from = 0; from < pending_.size() && st == RmStatus::Success;
-       from += kEntriesPerTransaction) {
-    const auto begin = pending_.begin() + static_cast<std::ptrdiff_t>(from);
-    const auto end = pending_.begin() + static_cast<std::ptrdiff_t>(std::min(
-                                            from + kEntriesPerTransaction, pending_.size()));
-    chunk.assign(std::make_move_iterator(begin), std::make_move_iterator(end));
-    st = file_->BeginTransaction();
-    if (st == RmStatus::Success) st = file_->InsertMany(chunk, statuses);
-    for (std::size_t i = 0; st == RmStatus::Success && i < statuses.size(); ++i) st = statuses[i];
-    if (st == RmStatus::Success) st = file_->EndTransaction();
-  }
+  Settle();
+  const RmStatus st = WriteEntries(pending_);
   pending_.clear();
   if (st == RmStatus::Success) return true;
   Say(error, st);
@@ -332,12 +342,75 @@ bool ImportRegister::Commit(std::string* error) {
   return false;
 }
 
-void ImportRegister::Rollback() {
+bool ImportRegister::CommitBehind() {
+  if (pending_.empty()) return false;
+  Settle();
+  behind_ = std::move(pending_);
   pending_.clear();
-  if (file_->InTransaction()) file_->AbortTransaction();
+  behindStatus_ = RmStatus::Success;
+  writer_ = std::jthread([this] {
+    try {
+      behindStatus_ = WriteEntries(behind_);
+    } catch (...) {  // out of memory: the group is not written
+      behindStatus_ = RmStatus::IoError;
+    }
+    behind_.clear();
+  });
+  return true;
+}
+
+bool ImportRegister::Written(std::string* error) {
+  Settle();
+  const RmStatus st = std::exchange(behindStatus_, RmStatus::Success);
+  if (st == RmStatus::Success) return true;
+  Say(error, st);
+  Rollback();
+  return false;
+}
+
+void ImportRegister::Settle() {
+  if (writer_.joinable()) writer_.join();
+}
+
+RmStatus ImportRegister::WriteEntries(std::vector<std::string>& entries) {
+  if (entries.empty()) return RmStatus::Success;
+  // A run notes its entries all over the look-up key, group after group: the key's pages stay
+  // in memory rather than be read again for each group.
+  if (!widened_) file_->WidenCache();
+  widened_ = true;
+  // In look-up key order (a number noted twice keeps its order), so that each transaction
+  // below writes a stretch of the key's index and the group writes each of its pages once.
+  std::stable_sort(entries.begin(), entries.end(), [](const std::string& a, const std::string& b) {
+    return std::string_view(a).substr(kRemoteWsAt, 2 + 8) <
+           std::string_view(b).substr(kRemoteWsAt, 2 + 8);
+  });
+  std::vector<std::string> chunk;
+  std::vector<RmStatus> statuses;
+  RmStatus st = RmStatus::Success;
+  for (std::size_t from = 0; from < entries.size() && st == RmStatus::Success;
+       from += kEntriesPerTransaction) {
+    const auto begin = entries.begin() + static_cast<std::ptrdiff_t>(from);
+    const auto end = entries.begin() + static_cast<std::ptrdiff_t>(
+                                           std::min(from + kEntriesPerTransaction, entries.size()));
+    chunk.assign(std::make_move_iterator(begin), std::make_move_iterator(end));
+    st = file_->BeginTransaction();
+    if (st == RmStatus::Success) st = file_->InsertMany(chunk, statuses);
+    for (std::size_t i = 0; st == RmStatus::Success && i < statuses.size(); ++i) st = statuses[i];
+    if (st == RmStatus::Success) st = file_->EndTransaction();
+  }
+  return st;
+}
+
+void ImportRegister::Rollback() {
+  Settle();
+  behindStatus_ = RmStatus::Success;
+  pending_.clear();
+  // An abort that fails leaves the transaction to end with the handle: nothing stays of it.
+  if (file_->InTransaction()) static_cast<void>(file_->AbortTransaction());
 }
 
 bool ImportRegister::Remove(int keyNumber, const std::string& keyValue, std::string* error) {
+  Settle();
   if (!file_->IsOpen()) return true;
   RmStatus st = file_->BeginTransaction();
   std::string key, record;
@@ -355,11 +428,13 @@ bool ImportRegister::Remove(int keyNumber, const std::string& keyValue, std::str
 }
 
 bool ImportRegister::ForgetRun(std::uint64_t run, std::string* error) {
+  Settle();
   return Remove(kRunKey, RunField(run), error);
 }
 
 bool ImportRegister::ForgetRunAbove(std::uint64_t run, const std::string& hostId,
                                     std::uint64_t hostHigh, std::string* error) {
+  Settle();
   if (!file_->IsOpen()) return true;
   // The run's entries first, then each deleted by its id: a delete loses the key position.
   std::vector<RecordId> doomed;
@@ -385,6 +460,7 @@ bool ImportRegister::ForgetRunAbove(std::uint64_t run, const std::string& hostId
 
 bool ImportRegister::ForgetHostRows(const std::string& hostWs, const std::vector<HostRow>& rows,
                                     std::string* error) {
+  Settle();
   if (!file_->IsOpen() || rows.empty()) return true;
   std::map<std::uint64_t, const HostRow*> byAuto;
   for (const HostRow& row : rows) byAuto[row.hostAuto] = &row;
@@ -431,11 +507,12 @@ bool ReconcileWithHostBatch(ImportRegister& reg, const DosFs& fs, const std::str
     for (std::size_t i = 0; i < 4 && i < key.size(); ++i)
       high |= static_cast<std::uint64_t>(static_cast<unsigned char>(key[i])) << (8 * i);
   }
-  trin.Close();
+  static_cast<void>(trin.Close());  // read only: its reads are done
   return reg.Reconcile(wsid, *hostId, high, rowsTakenBack, error);
 }
 
 bool ImportRegister::Renumber(std::uint64_t from, std::uint64_t to, std::string* error) {
+  Settle();
   if (!file_->IsOpen() || from == to) return true;
   RmStatus st = file_->BeginTransaction();
   std::string key, record;
@@ -455,6 +532,7 @@ bool ImportRegister::Renumber(std::uint64_t from, std::uint64_t to, std::string*
 
 bool ImportRegister::Reconcile(const std::string& hostWs, const std::string& hostId,
                                std::uint64_t hostHigh, bool rowsTakenBack, std::string* error) {
+  Settle();
   if (!file_->IsOpen() || hostId.empty() || (hostHigh == 0 && !rowsTakenBack)) return true;
   // Newest first: the entries a rollback left behind are the workstation's latest. Its first
   // entry at or below the host batch's last row, or of an earlier host batch, ends the walk.

@@ -18,7 +18,9 @@
 // rows: Note keeps the entry in memory, and Commit, right after the host batch and
 // description files, writes the group's entries in look-up key order, in transactions of
 // kEntriesPerTransaction entries at most: the register is shared, and another workstation's
-// import waits for each of them. A failure or a kill before the run journal's next mark
+// import waits for each of them. While a batch's records go on, CommitBehind writes them on a
+// thread of its own instead, and the run's next commit waits for them (Written) before the
+// group's mark. A failure or a kill before the run journal's next mark
 // leaves host rows above its last mark, which the run's undoing of a failed batch, or
 // continuing or starting afresh, removes again, and with them the entries that were written:
 // ForgetRunAbove, or Reconcile for the entries whose host rows went that way.
@@ -28,15 +30,20 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
+#include <thread>
 #include <vector>
 
 #include "platform/HostIo.h"
+#include "recman/Status.h"
 
 namespace upfold {
 
 class DataFile;
 class DosFs;
 class Table;
+struct FieldDef;
+struct Layout;
 
 // One entry, as read back.
 struct RegisterEntry {
@@ -50,11 +57,27 @@ struct RegisterEntry {
   std::string hostSeq;
 };
 
-// The identity of the remote transaction a RemBatch table is on; remoteWs: the workstation of
-// its batch (the characters after "TRIN" in the batch's name).
+// Reads the remote transactions of RemBatch tables for the register, record after record: the
+// fields are found in the table's layout once, not by name for each record.
+class TransactionReader {
+ public:
+  // An entry of the register filled with the transaction remote is on (run, dates and host
+  // row left to the caller); remoteWs: the workstation of its batch (the characters after
+  // "TRIN" in the batch's name). A field the reader cannot take from the record bytes (not in
+  // the layout, a date, a number that does not read) is read as the table reads it, with its
+  // errors.
+  RegisterEntry Entry(const Table& remote, std::string_view remoteWs);
+
+ private:
+  static constexpr std::size_t kFieldCount = 10;
+  const Layout* layout_ = nullptr;  // the layout fields_ were found in
+  const FieldDef* fields_[kFieldCount] = {};
+  std::string canonical_;  // kept: its capacity serves the next record
+};
+
+// The identity of the remote transaction a RemBatch table is on (see TransactionReader).
 std::string TransactionIdentity(const Table& remote, const std::string& remoteWs);
-// The same, and an entry of the register filled with the transaction's own fields (run, dates
-// and host row left to the caller): the fields are read once.
+// TransactionReader::Entry, for one transaction.
 RegisterEntry EntryOfTransaction(const Table& remote, const std::string& remoteWs);
 // The remote workstation of a batch file name: "TRIN12.RME" gives "12".
 std::string RemoteWsOf(const std::string& batchName);
@@ -118,6 +141,14 @@ class ImportRegister {
   void Note(const RegisterEntry& entry);
   bool Commit(std::string* error);
   void Rollback();
+  // Commit on a thread of its own: the group's entries are handed over and written while the
+  // caller goes on with the next group (on another core: the register's inserts cost about
+  // as much as a fifth of the import's own work). Written waits for them and answers as
+  // Commit would; every other call but Note waits for them first, and Rollback forgets their
+  // answer. The register's handle is used by one thread at a time, never by two.
+  // False, handing nothing over, when the group has no entries.
+  bool CommitBehind();
+  bool Written(std::string* error);
 
   // Removes every entry of a run, in one transaction; false with *error.
   bool ForgetRun(std::uint64_t run, std::string* error);
@@ -143,12 +174,18 @@ class ImportRegister {
 
  private:
   bool Remove(int key, const std::string& keyValue, std::string* error);
+  // Writes entries as Commit does; the first status that is not Success.
+  RmStatus WriteEntries(std::vector<std::string>& entries);
+  void Settle();  // waits for CommitBehind's writing
 
   const DosFs& fs_;
   std::string dataPath_;
   std::unique_ptr<DataFile> file_;
   bool widened_ = false;
   std::vector<std::string> pending_;  // the group's entries, encoded, in the order noted
+  std::vector<std::string> behind_;   // those CommitBehind handed over
+  RmStatus behindStatus_ = {};        // their answer, once the writer has ended
+  std::jthread writer_;               // last: joined before anything it uses goes
 };
 
 }  // namespace upfold

@@ -54,7 +54,10 @@ class ImportRun::CommittingUi : public Ui {
     return ui_.OpenFiles(request);
   }
   void ProcessMessages() override {
-    run_.BeforeWaiting();
+    // A repaint's group stays open up to kGroupMs: committing at each would make every group
+    // a repaint's worth of records, each commit writing its pages again. Anything that waits
+    // on the person comes through Show, Ask or OpenFiles.
+    if (!run_.repainting_) run_.BeforeWaiting();
     ui_.ProcessMessages();
   }
 
@@ -518,12 +521,12 @@ void ImportRun::ReportRecordDone() {
   mark.nextSeq = nextSeq_;
   pendingMark_ = std::move(mark);
   if (++groupRecords_ >= kGroupRecords)
-    CommitGroup();
+    CommitGroup(true);
   else if (groupRecords_ % kReadRecords == 0)
     DataFile::EndEveryReadStretch();  // as often as a group of its own would let them go
 }
 
-bool ImportRun::CommitGroup() {
+bool ImportRun::CommitGroup(bool writeBehind) {
   if (committing_) return true;
   committing_ = true;
   RunTables& t = T();
@@ -534,6 +537,16 @@ bool ImportRun::CommitGroup() {
       {&t.RejectDescFileTB, &rejectDescName_},
   };
   std::string failure;
+  // The entries written behind the last group come first: its mark follows them, and nothing of
+  // this group is committed before that mark.
+  if (register_ != nullptr) {
+    std::string error;
+    if (!register_->Written(&error))
+      failure = "Unable to post to " + register_->DosPath() + "\r\r" + error + kContactLine;
+    else if (behindMark_)
+      journal_.RecordDone(*behindMark_);
+    behindMark_.reset();
+  }
   for (const auto& [table, name] : written) {
     if (!table->InTransaction()) continue;
     if (!failure.empty()) {
@@ -547,13 +560,18 @@ bool ImportRun::CommitGroup() {
     }
   }
   // The register after the host batch: a kill in between leaves host rows above the journal's
-  // mark, which recovery removes; never registered rows below it.
+  // mark, which recovery removes; never registered rows below it. Written behind, a group's
+  // entries are waited for at the next commit, and its mark follows only then.
   if (register_ != nullptr) {
     std::string error;
-    if (!failure.empty())
+    if (!failure.empty()) {
       register_->Rollback();
-    else if (!register_->Commit(&error))
+    } else if (writeBehind && pendingMark_ && register_->CommitBehind()) {
+      behindMark_ = std::move(pendingMark_);
+      pendingMark_.reset();
+    } else if (!register_->Commit(&error)) {
       failure = "Unable to post to " + register_->DosPath() + "\r\r" + error + kContactLine;
+    }
   }
   groupRecords_ = 0;
   groupBegun_ = lastRepaint_;
@@ -596,6 +614,7 @@ void ImportRun::DropGroup() {
   }
   if (register_ != nullptr) register_->Rollback();
   pendingMark_.reset();
+  behindMark_.reset();
   groupRecords_ = 0;
   DataFile::EndEveryReadStretch();
   RestoreCounts(committed_);
@@ -723,11 +742,16 @@ void ImportRun::RepaintSoon(bool force) {
   lastRepaint_ = now;
   // Between commits the held reads still let go at each repaint.
   if (force || now - groupBegun_ >= kGroupMs)
-    CommitGroup();
+    CommitGroup(!force);
   else
     DataFile::EndEveryReadStretch();
   if (batchRow_ > 0) view_.ShowProgress(batchRow_, recordsDone_, batchCount_);
   view_.Repaint();
+  repainting_ = true;
+  struct Done {
+    bool& flag;
+    ~Done() { flag = false; }
+  } done{repainting_};
   ctx_.ui.ProcessMessages();
 }
 

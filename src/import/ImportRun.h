@@ -10,13 +10,14 @@
 // first repaint kGroupMs after the last commit, at the end of the batch, before a new reject
 // file, before any message or question and at the end of the run); the journal hears of a record
 // only once the group holding it has been committed, so its last mark never names anything that a
-// kill could still undo. A group holds whole records only: while a record is being written nothing
-// is committed (a message meanwhile only lets the held reads go), and a failure before the record
-// is complete drops the whole open group, the record's writes with it, and takes the counts back to
-// the last commit, so the journal's last mark and the files agree again. The reads of the remote
-// batch and the master files are held in stretches that end with each group, every kReadRecords
-// records and at every repaint, so a record costs no locking of its own and no other program waits
-// on the run for long.
+// kill could still undo. The register's entries of a group ended by its size or its time are
+// written while the records go on, and the group's mark waits for them, at the next commit. A group
+// holds whole records only: while a record is being written nothing is committed (a message
+// meanwhile only lets the held reads go), and a failure before the record is complete drops the
+// whole open group, the record's writes with it, and takes the counts back to the last commit, so
+// the journal's last mark and the files agree again. The reads of the remote batch and the master
+// files are held in stretches that end with each group, every kReadRecords records and at every
+// repaint, so a record costs no locking of its own and no other program waits on the run for long.
 //
 // Errors. Every failure is shown where it happens. A failure of a batch (a posting, reject or
 // description file, a record lock, the first record, the renaming) ends that batch's records
@@ -48,13 +49,13 @@
 #include "app/AppContext.h"
 #include "import/BatchOutcome.h"
 #include "import/BudgetWarnings.h"
+#include "import/ImportRegister.h"
 #include "import/RunJournal.h"
 #include "import/WorkingValues.h"
 
 namespace upfold {
 
 class DirectAccess;
-class ImportRegister;
 class RunData;
 class RunView;
 class Table;
@@ -67,8 +68,10 @@ class ImportRun {
   static constexpr std::uint64_t kRepaintIntervalMs = 100;
   // The writes of at most this many records are committed together, and a group goes on
   // through the repaints of this many milliseconds: each commit writes every page the group
-  // touched in every file, twice, and the register's lie all over its look-up key.
-  static constexpr std::uint64_t kGroupRecords = 2000;
+  // touched in every file, twice, and the register's lie all over its look-up key. A group's
+  // host batch pages (about a megabyte) stay within the page cache, which would otherwise
+  // spill them into the file before the commit and keep other readers out until it.
+  static constexpr std::uint64_t kGroupRecords = 5000;
   static constexpr std::uint64_t kGroupMs = 1000;
   // The held reads let go after this many records, and at every repaint, within a group too.
   static constexpr std::uint64_t kReadRecords = 200;
@@ -208,7 +211,9 @@ class ImportRun {
   void ReportRecordDone();
   // Commits the open write group and then hands the journal its last mark; false (after a
   // message, with the batch failed and the group's writes dropped) when a commit failed.
-  bool CommitGroup();
+  // writeBehind: the run goes on with records, and the register's entries may be written
+  // meanwhile (ImportRegister::CommitBehind); the group's mark then waits for the next commit.
+  bool CommitGroup(bool writeBehind = false);
   // The tables the records are read from, whose reads are held while a batch is processed.
   std::vector<Table*> ReadTables();
   void HoldReads(bool on);
@@ -260,7 +265,8 @@ class ImportRun {
   std::uint64_t lastRepaint_ = 0;
   std::uint64_t groupBegun_ = 0;  // the repaint's time when the last group was committed
   bool painted_ = false;
-  int batchRow_ = 0;  // the current batch's row, for the progress
+  bool repainting_ = false;  // RepaintSoon lets messages through; it saw to the group itself
+  int batchRow_ = 0;         // the current batch's row, for the progress
   std::uint64_t batchCount_ = 0;
 
   // Current batch.
@@ -274,6 +280,7 @@ class ImportRun {
   std::uint64_t postedAuto_ = 0;  // the host row of the transaction posted last
 
   ImportRegister* register_ = nullptr;
+  TransactionReader registerReader_;
   std::uint64_t registerRun_ = 0;
   std::string hostId_;
   std::set<std::size_t> skipped_;
@@ -284,6 +291,7 @@ class ImportRun {
   bool committing_ = false;
   std::uint64_t groupRecords_ = 0;
   std::optional<RecordMark> pendingMark_;
+  std::optional<RecordMark> behindMark_;  // of the group whose register entries are being written
   // A record is being read, checked and written: its writes may not be committed yet.
   bool recordOpen_ = false;
   // The counts as the last commit left them.

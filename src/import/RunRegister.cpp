@@ -21,7 +21,7 @@ void ImportRun::SetRegister(ImportRegister* reg, std::uint64_t run, std::string 
 void ImportRun::RegisterPosted() {
   if (register_ == nullptr || CheckOnly()) return;
   const Table& remote = T().RemoteTB;
-  RegisterEntry e = EntryOfTransaction(remote, RemoteWsOf(remoteFileName_));
+  RegisterEntry e = registerReader_.Entry(remote, RemoteWsOf(remoteFileName_));
   e.run = registerRun_;
   e.workingDate = ctx_.values.SystemFileDate;
   e.hostWs = ctx_.values.WSID;

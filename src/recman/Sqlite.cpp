@@ -37,7 +37,20 @@ Db& Db::operator=(Db&& other) noexcept {
   return *this;
 }
 
+namespace {
+
+// By default SQLite counts its memory under one lock of the whole process: two threads with
+// connections of their own (the register written behind the import) would take turns at it
+// for every allocation. Nothing here reads the counts. Set before the first connection.
+void ConfigureOnce() {
+  static const int configured = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+  static_cast<void>(configured);
+}
+
+}  // namespace
+
 int Db::Open(const std::string& path) {
+  ConfigureOnce();
   Close();
   int rc =
       sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);

@@ -239,42 +239,48 @@ class KilledRegisterWriteTest(e2e.OfficeTest):
     rows of the same group, so a kill there leaves host rows the register does not know of.
     Continuing must leave every posted transaction registered exactly once, and nothing else."""
 
-    COUNT = 300
-    SKIPS = (0, 2, 5, 9, 14, 20, 27)  # the register's writes that go through before the kill
+    # Transactions, and the register's writes that go through before the kill: a batch of one
+    # group, written at its end; and one of three, whose first groups' entries are written
+    # while the next group is posted.
+    CASES = ((300, (0, 2, 5, 9, 14, 20, 27)), (11000, (0, 9, 27)))
     BATCH = "C:\\REMOTE\\TRIN77.RME"
 
     def test_continuing_registers_every_posted_transaction_once(self):
-        batch, descs = e2e.generated_batch(self.COUNT)
+        for count, skips in self.CASES:
+            for skip in skips:
+                with self.subTest(count=count, skip=skip):
+                    self.kill_and_continue(count, skip)
+
+    def kill_and_continue(self, count, skip):
+        batch, descs = e2e.generated_batch(count)
         expected = {round(r["ActualHours"], 2) for r in batch}
-        for skip in self.SKIPS:
-            with self.subTest(skip=skip):
-                office = e2e.Office("register-kill-%d" % skip)
-                self.addCleanup(office.remove)
-                office.load("REMOTE/TRIN77.RME", "RemBatch", batch)
-                office.load("REMOTE/DESC77.RME", "RemBatchD", descs)
-                env = dict(office.env(), LD_PRELOAD=faulty_writes(office), UPFOLD_FAULT_KILL="1",
-                           UPFOLD_FAULT_PATH=office.c("MFW/DATA/Upfold/Register.dat"),
-                           UPFOLD_FAULT_SKIP=str(skip))
-                killed = subprocess.run(office.args(self.BATCH), capture_output=True, text=True,
-                                        env=env, timeout=120)
-                self.assertEqual(killed.returncode, -signal.SIGKILL, killed.stderr)
+        office = e2e.Office("register-kill-%d-%d" % (count, skip))
+        self.addCleanup(office.remove)
+        office.load("REMOTE/TRIN77.RME", "RemBatch", batch)
+        office.load("REMOTE/DESC77.RME", "RemBatchD", descs)
+        env = dict(office.env(), LD_PRELOAD=faulty_writes(office), UPFOLD_FAULT_KILL="1",
+                   UPFOLD_FAULT_PATH=office.c("MFW/DATA/Upfold/Register.dat"),
+                   UPFOLD_FAULT_SKIP=str(skip))
+        killed = subprocess.run(office.args(self.BATCH), capture_output=True, text=True,
+                                env=env, timeout=120)
+        self.assertEqual(killed.returncode, -signal.SIGKILL, killed.stderr)
 
-                out = office.run("--interrupted", "yes", self.BATCH)
-                self.assertExit(out, 0)
-                posted = [round(r["AUnits"], 2) for r in office.dump("MFW/DATA/Trin01.s", "Batch")]
-                rejected = [round(r["ActualHours"], 2)
-                            for r in office.dump("MFW/DATA/TRIN77.R01", "RemBatch")]
-                self.assertEqual(len(posted + rejected), len(set(posted + rejected)))
-                self.assertEqual(set(posted + rejected), expected)
-                self.assertEqual(office.count("MFW/DATA/Upfold/Register.dat"), len(posted))
+        out = office.run("--interrupted", "yes", self.BATCH)
+        self.assertExit(out, 0)
+        posted = [round(r["AUnits"], 2) for r in office.dump("MFW/DATA/Trin01.s", "Batch")]
+        rejected = [round(r["ActualHours"], 2)
+                    for r in office.dump("MFW/DATA/TRIN77.R01", "RemBatch")]
+        self.assertEqual(len(posted + rejected), len(set(posted + rejected)))
+        self.assertEqual(set(posted + rejected), expected)
+        self.assertEqual(office.count("MFW/DATA/Upfold/Register.dat"), len(posted))
 
-                # The register knows each of them: the batch brought back is caught whole.
-                shutil.copy(office.c("REMOTE/TRIN77.001"), office.c("REMOTE/TRIN77.RME"))
-                shutil.copy(office.c("REMOTE/Desc77.001"), office.c("REMOTE/DESC77.RME"))
-                out = office.run("--unmerged", "append", "--check", self.BATCH)
-                self.assertExit(out, 1)
-                self.assertIn("[question] %d of %d transactions in %s were already imported"
-                              % (len(posted), self.COUNT, self.BATCH), out.stderr)
+        # The register knows each of them: the batch brought back is caught whole.
+        shutil.copy(office.c("REMOTE/TRIN77.001"), office.c("REMOTE/TRIN77.RME"))
+        shutil.copy(office.c("REMOTE/Desc77.001"), office.c("REMOTE/DESC77.RME"))
+        out = office.run("--unmerged", "append", "--check", self.BATCH)
+        self.assertExit(out, 1)
+        self.assertIn("[question] %d of %d transactions in %s were already imported"
+                      % (len(posted), count, self.BATCH), out.stderr)
 
 
 class UndoKillTest(RegisterOfficeTest):

@@ -8,6 +8,7 @@
 
 #include "ImportFixture.h"
 #include "data/FixedText.h"
+#include "data/Layout.h"
 #include "import/DuplicateCheck.h"
 #include "import/ImportRegister.h"
 #include "recman/DataFile.h"
@@ -82,6 +83,61 @@ TEST_F(RegisterTest, IdentityTakesTheTransactionsOwnFieldsAndNothingElse) {
     SCOPED_TRACE(c.what);
     EXPECT_EQ(IdentityOf(c.batch, c.fields) == reference, c.same);
   }
+}
+
+// Registers written by earlier runs hold identities: the way one is made never changes. The
+// SHA-256 of "12", then each field trimmed and upper case after a 0x1f, numbers as the tables
+// read them.
+TEST_F(RegisterTest, AnIdentityIsTheSameAsEverWritten) {
+  const Fields fields{{"SequenceNumber", "       7"}, {"StringTransDate", "461201"},
+                      {"ClientCode", "Acme"},         {"CaseSuffix", "1"},
+                      {"EmployeeCode", "DBE"},        {"Type", "F"},
+                      {"ActualHours", "1.5"},         {"ActualAmount", "150"},
+                      {"BillableHours", "1.25"},      {"BillableAmount", "-12.5"}};
+  EXPECT_EQ(IdentityOf("TRIN12.RME", fields), "3c086948a20e2d265fa9e70904df882c");
+}
+
+// One reader goes from record to record and from batch to batch; a packed amount that does not
+// read stops it with the table's own error, as reading the field does.
+TEST_F(RegisterTest, TheReaderFollowsEachRecordAndReportsAnUnreadableAmount) {
+  AddRemote("TRIN12.RME", {{"SequenceNumber", "1"}, {"ActualAmount", "10"}});
+  AddRemote("TRIN12.RME", {{"SequenceNumber", "2"}, {"ActualAmount", "20"}});
+  AddRemote("TRIN13.RME", {{"SequenceNumber", "1"}, {"ActualAmount", "10"}});
+  TransactionReader reader;
+  std::vector<std::string> identities;
+  for (const char* batch : {"TRIN12.RME", "TRIN13.RME"}) {
+    Table remote(*fs, "RemoteTB");
+    remote.SetTableName(RemotePath(batch) + ";RES:RemBatch");
+    remote.Open();
+    for (remote.First(); !remote.Eof(); remote.Next()) {
+      const RegisterEntry e = reader.Entry(remote, RemoteWsOf(batch));
+      EXPECT_EQ(e.identity, TransactionIdentity(remote, RemoteWsOf(batch)));
+      EXPECT_EQ(e.sequence, remote.AsString("SequenceNumber"));
+      identities.push_back(e.identity);
+    }
+  }
+  ASSERT_EQ(identities.size(), 3u);
+  EXPECT_EQ(std::set<std::string>(identities.begin(), identities.end()).size(), 3u);
+
+  // A packed field's digits are nibbles 0-9; 0xAA is none.
+  Table remote(*fs, "RemoteTB");
+  remote.SetTableName(RemotePath("TRIN12.RME") + ";RES:RemBatch");
+  remote.Open();
+  remote.First();
+  std::string damaged = remote.Record();
+  const FieldDef* amount = remote.GetLayout()->Field("ActualAmount");
+  ASSERT_NE(amount, nullptr);
+  damaged[amount->offset] = '\xAA';
+  remote.Close();
+  DataFile file;
+  ASSERT_EQ(file.Open(*fs->ToDataFile(RemotePath("TRIN12.RME"))), RmStatus::Success);
+  std::string key, record;
+  ASSERT_EQ(file.GetFirst(0, key, record), RmStatus::Success);
+  ASSERT_EQ(file.Update(damaged), RmStatus::Success);
+  ASSERT_EQ(file.Close(), RmStatus::Success);
+  remote.Open();
+  remote.First();
+  EXPECT_THROW(reader.Entry(remote, "12"), TableError);
 }
 
 TEST_F(RegisterTest, ARunNotesEachPostedTransactionWithItsHostRowAndNoReject) {
@@ -197,6 +253,72 @@ TEST_F(RegisterTest, AGroupIsWrittenWholeInShortTransactionsOrDroppedWhole) {
   ASSERT_EQ(other.EndTransaction(), RmStatus::Success);
   ASSERT_TRUE(reg.Commit(&error)) << error;
   EXPECT_TRUE(reg.OfRun(4, &error).empty());
+}
+
+// Counts, through a handle of its own, the register's entries when each mark arrives.
+class RegisterCountJournal : public RecordingJournal {
+ public:
+  explicit RegisterCountJournal(std::string registerPath) : path_(std::move(registerPath)) {}
+  void RecordDone(const RecordMark& mark) override {
+    RecordingJournal::RecordDone(mark);
+    DataFile file;
+    std::uint64_t count = 0;
+    EXPECT_EQ(file.Open(path_), RmStatus::Success);
+    EXPECT_EQ(file.RecordCount(count), RmStatus::Success);
+    entries.push_back(count);
+  }
+  std::vector<std::uint64_t> entries;
+
+ private:
+  std::string path_;
+};
+
+// A group's entries are written while the run goes on with the next group: its mark waits for
+// them, so the journal never names a posted transaction the register does not hold. A write
+// that fails meanwhile fails the batch at the next commit, and the batch leaves nothing.
+TEST_F(RegisterTest, EntriesWrittenBehindAGroupAreThereBeforeItsMark) {
+  const int records = static_cast<int>(2 * ImportRun::kGroupRecords + 30);
+  for (int i = 1; i <= records; ++i)
+    AddRemote("TRIN12.RME", i % 7 == 0 ? Fields{{"ClientCode", "NOSUCH"}} : Fields{});
+  const std::string hostId = HostFileId(*fs, std::string(kData) + "\\Trin01.s");
+  {
+    ImportRegister reg(*fs, kData);
+    std::string error;
+    ASSERT_TRUE(reg.Open(true, &error)) << error;
+    RegisterCountJournal counting(HostPath(reg.DosPath()));
+    ImportRun run(*ctx, *data, view, counting, {RemotePath("TRIN12.RME")}, records);
+    run.SetRegister(&reg, 1, hostId);
+    ASSERT_TRUE(run.RunVantro());
+    ASSERT_FALSE(run.ErrorsOccurred());
+    ASSERT_GE(counting.marks.size(), 3u);
+    for (std::size_t i = 0; i < counting.marks.size(); ++i) {
+      const RecordMark& m = counting.marks[i];
+      EXPECT_EQ(counting.entries[i], m.recordsDone - m.fileRejects) << "mark " << i;
+    }
+    EXPECT_EQ(counting.marks.back().recordsDone, static_cast<std::uint64_t>(records));
+    EXPECT_EQ(reg.OfRun(1, &error).size(), HostBatch().size());
+  }
+
+  // Another workstation holds the register while the next batch is imported.
+  const int more = static_cast<int>(ImportRun::kGroupRecords + 10);
+  for (int i = 1; i <= more; ++i) AddRemote("TRIN13.RME", {});
+  ImportRegister reg(*fs, kData);
+  std::string error;
+  ASSERT_TRUE(reg.Open(true, &error)) << error;
+  const std::size_t hostRows = HostBatch().size();
+  DataFile other;
+  ASSERT_EQ(other.Open(HostPath(reg.DosPath())), RmStatus::Success);
+  ASSERT_EQ(other.BeginTransaction(), RmStatus::Success);
+  ui.ExpectShow(MessageKind::Information, "Unable to post to " + reg.DosPath() + "\r\r" +
+                                              StatusText(RmStatus::FileLocked) + kContactLine);
+  ImportRun run(*ctx, *data, view, journal, {RemotePath("TRIN13.RME")}, more);
+  run.SetRegister(&reg, 2, hostId);
+  run.RunVantro();
+  EXPECT_TRUE(run.ErrorsOccurred());
+  ASSERT_EQ(other.EndTransaction(), RmStatus::Success);
+  EXPECT_EQ(HostBatch().size(), hostRows);
+  EXPECT_TRUE(reg.OfRun(2, &error).empty());
+  EXPECT_TRUE(Exists(RemotePath("TRIN13.RME")));
 }
 
 TEST_F(RegisterTest, KnownSequencesFindsTheWorkstationsNumbersWhereverTheyLie) {
