@@ -83,16 +83,16 @@ __attribute__((target("sha,sse4.1"))) void Sha256BlocksSha(std::uint32_t state[8
     for (int i = 0; i < 16; ++i) {
       __m128i& words = w[i % 4];
       if (i < 4) {
-        words = _mm_shuffle_epi8(
-            _mm_loadu_si128(reinterpret_cast<const __m128i*>(blocks + 16 * i)), byteSwap);
+        words = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(blocks + 16 * i)),
+                                 byteSwap);
       } else {
         // w[i%4] still holds the words four groups back.
         __m128i next = _mm_sha256msg1_epu32(words, w[(i - 3) % 4]);
         next = _mm_add_epi32(next, _mm_alignr_epi8(w[(i - 1) % 4], w[(i - 2) % 4], 4));
         words = _mm_sha256msg2_epu32(next, w[(i - 1) % 4]);
       }
-      __m128i message = _mm_add_epi32(
-          words, _mm_load_si128(reinterpret_cast<const __m128i*>(&kRound[4 * i])));
+      __m128i message =
+          _mm_add_epi32(words, _mm_load_si128(reinterpret_cast<const __m128i*>(&kRound[4 * i])));
       cdgh = _mm_sha256rnds2_epu32(cdgh, abef, message);
       message = _mm_shuffle_epi32(message, 0x0E);
       abef = _mm_sha256rnds2_epu32(abef, cdgh, message);
