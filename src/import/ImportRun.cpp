@@ -537,12 +537,15 @@ bool ImportRun::CommitGroup(bool writeBehind) {
       {&t.RejectDescFileTB, &rejectDescName_},
   };
   std::string failure;
+  const auto registerFailure = [this](const std::string& error) {
+    return "Unable to post to " + register_->DosPath() + "\r\r" + error + kContactLine;
+  };
   // The entries written behind the last group come first: its mark follows them, and nothing of
   // this group is committed before that mark.
   if (register_ != nullptr) {
     std::string error;
     if (!register_->Written(&error))
-      failure = "Unable to post to " + register_->DosPath() + "\r\r" + error + kContactLine;
+      failure = registerFailure(error);
     else if (behindMark_)
       journal_.RecordDone(*behindMark_);
     behindMark_.reset();
@@ -570,7 +573,7 @@ bool ImportRun::CommitGroup(bool writeBehind) {
       behindMark_ = std::move(pendingMark_);
       pendingMark_.reset();
     } else if (!register_->Commit(&error)) {
-      failure = "Unable to post to " + register_->DosPath() + "\r\r" + error + kContactLine;
+      failure = registerFailure(error);
     }
   }
   groupRecords_ = 0;

@@ -231,6 +231,8 @@ RmStatus RecordTable::InsertMany(const std::vector<std::string>& records,
                                   ") VALUES" + rows) == nullptr)
       return RmStatus::IoError;
   }
+  const auto insert = [this](std::string_view record, const std::vector<std::string>& keys,
+                             std::int64_t& id) { return Insert(record, keys, id); };
   std::size_t at = 0;
   for (; byStatement && at + kRowsPerInsert <= records.size(); at += kRowsPerInsert) {
     int rc = SQLITE_DONE;
@@ -253,25 +255,11 @@ RmStatus RecordTable::InsertMany(const std::vector<std::string>& records,
     }
     if ((rc & 0xFF) != SQLITE_CONSTRAINT) return sqlite::ToStatus(rc);
     // Nothing of the statement stayed: the rows go one by one, each with its own answer.
-    if (RmStatus st = InsertEach(records, keys, at, at + kRowsPerInsert, ids, statuses);
+    if (RmStatus st = InsertEach(insert, records, keys, at, at + kRowsPerInsert, ids, statuses);
         st != RmStatus::Success)
       return st;
   }
-  return InsertEach(records, keys, at, records.size(), ids, statuses);
-}
-
-RmStatus RecordTable::InsertEach(const std::vector<std::string>& records,
-                                 const std::vector<std::vector<std::string>>& keys,
-                                 std::size_t from, std::size_t to, std::vector<std::int64_t>& ids,
-                                 std::vector<RmStatus>& statuses) {
-  for (std::size_t r = from; r < to; ++r) {
-    const RmStatus st = Insert(records[r], keys[r], ids[r]);
-    if (st == RmStatus::DuplicateKey)
-      statuses[r] = st;
-    else if (st != RmStatus::Success)
-      return st;
-  }
-  return RmStatus::Success;
+  return InsertEach(insert, records, keys, at, records.size(), ids, statuses);
 }
 
 RmStatus RecordTable::Update(std::int64_t id, std::string_view record,

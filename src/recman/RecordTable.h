@@ -66,11 +66,6 @@ class RecordTable {
   bool InTransaction() const;
 
  private:
-  // Records [from, to) inserted one by one, each with its own status, as InsertMany gives them.
-  RmStatus InsertEach(const std::vector<std::string>& records,
-                      const std::vector<std::vector<std::string>>& keys, std::size_t from,
-                      std::size_t to, std::vector<std::int64_t>& ids,
-                      std::vector<RmStatus>& statuses);
   sqlite::Stmt* Statement(int key, Seek seek);
   sqlite::Stmt* Prepared(sqlite::Stmt& stmt, const std::string& sql);
   RmStatus Run(sqlite::Stmt* stmt);

@@ -11,14 +11,9 @@ RmStatus Storage::InsertMany(const std::vector<std::string>& records,
                              std::vector<std::int64_t>& ids, std::vector<RmStatus>& statuses) {
   ids.assign(records.size(), 0);
   statuses.assign(records.size(), RmStatus::Success);
-  for (std::size_t i = 0; i < records.size(); ++i) {
-    const RmStatus st = Insert(records[i], keys[i], ids[i]);
-    if (st == RmStatus::DuplicateKey)
-      statuses[i] = st;
-    else if (st != RmStatus::Success)
-      return st;
-  }
-  return RmStatus::Success;
+  const auto insert = [this](const std::string& record, const std::vector<std::string>& keys,
+                             std::int64_t& id) { return Insert(record, keys, id); };
+  return InsertEach(insert, records, keys, 0, records.size(), ids, statuses);
 }
 
 RmStatus OpenStorage(const std::string& locator, OpenMode mode, std::unique_ptr<Storage>& out) {

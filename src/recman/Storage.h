@@ -24,6 +24,24 @@
 
 namespace upfold {
 
+// Records [from, to) inserted one by one through insert(record, keys, id), as InsertMany gives
+// them: a duplicate is that record's own status and the others go on; any other failure ends it
+// and is returned.
+template <typename InsertOne>
+RmStatus InsertEach(InsertOne&& insert, const std::vector<std::string>& records,
+                    const std::vector<std::vector<std::string>>& keys, std::size_t from,
+                    std::size_t to, std::vector<std::int64_t>& ids,
+                    std::vector<RmStatus>& statuses) {
+  for (std::size_t r = from; r < to; ++r) {
+    const RmStatus st = insert(records[r], keys[r], ids[r]);
+    if (st == RmStatus::DuplicateKey)
+      statuses[r] = st;
+    else if (st != RmStatus::Success)
+      return st;
+  }
+  return RmStatus::Success;
+}
+
 enum class Seek {
   Equal,
   GreaterOrEqual,

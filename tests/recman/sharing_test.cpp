@@ -6,6 +6,7 @@
 #include <sqlite3.h>
 
 #include <chrono>
+#include <functional>
 
 #include "RecmanSupport.h"
 #include "platform/DosFs.h"
@@ -41,6 +42,21 @@ class SharingTest : public StoreTest {
 
   static void Put(int out, RmStatus st) { Child::Put(out, static_cast<char>(StatusNumber(st))); }
   static RmStatus Got(int byte) { return static_cast<RmStatus>(byte); }
+
+  // A child process's body: opens the file and locks record id (two answers), lets the lock go
+  // at the parent's first word (a third) and ends at its second.
+  std::function<int(int, int)> LocksRecordUntilTold(std::uint32_t id) {
+    return [this, id](int in, int out) {
+      DataFile file;
+      std::string record;
+      Put(out, file.Open(path_));
+      Put(out, GetById(file, id, record, RecordLock::Single));
+      Child::Take(in);
+      Put(out, file.Unlock());
+      Child::Take(in);
+      return 0;
+    };
+  }
 
   std::string path_ = home_ / "shared.dat";
 };
@@ -87,16 +103,7 @@ TEST_P(SharingTest, ExclusiveOpenWhileOthersHaveTheFileOpenIsAnIncompatibleMode)
 }
 
 TEST_P(SharingTest, RecordLockedInAnotherProcessCanBeReadButNotChanged) {
-  Child child([&](int in, int out) {
-    DataFile file;
-    std::string record;
-    Put(out, file.Open(path_));
-    Put(out, GetById(file, 2, record, RecordLock::Single));
-    Child::Take(in);
-    Put(out, file.Unlock());
-    Child::Take(in);
-    return 0;
-  });
+  Child child(LocksRecordUntilTold(2));
   ASSERT_EQ(Got(child.Receive()), RmStatus::Success);
   ASSERT_EQ(Got(child.Receive()), RmStatus::Success);
 
@@ -128,16 +135,7 @@ TEST_P(SharingTest, LockTestsOfHeldReadsMeetAnotherProcesssLock) {
   ASSERT_EQ(GetById(file, 1, record, RecordLock::Test), RmStatus::Success);
   file.EndReadStretch();
 
-  Child child([&](int in, int out) {
-    DataFile theirs;
-    std::string locked;
-    Put(out, theirs.Open(path_));
-    Put(out, GetById(theirs, 2, locked, RecordLock::Single));
-    Child::Take(in);
-    Put(out, theirs.Unlock());
-    Child::Take(in);
-    return 0;
-  });
+  Child child(LocksRecordUntilTold(2));
   ASSERT_EQ(Got(child.Receive()), RmStatus::Success);
   ASSERT_EQ(Got(child.Receive()), RmStatus::Success);
   // Locked before the stretch began; the others free, whatever the stretch knows of them.
