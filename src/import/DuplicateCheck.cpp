@@ -57,6 +57,7 @@ bool FindDuplicates(AppContext& ctx, const std::string& dosPath, DuplicateFindin
 
   // Then the identities of the transactions whose numbers the register knows.
   Table remote(ctx.fs, "RemoteTB");
+  TransactionReader reader;
   try {
     remote.SetTableName(dosPath + ";RES:RemBatch");
     remote.Open();
@@ -64,7 +65,7 @@ bool FindDuplicates(AppContext& ctx, const std::string& dosPath, DuplicateFindin
       const std::string sequence = remote.AsString("SequenceNumber");
       if (!known.count(Trim(sequence))) continue;
       const std::vector<RegisterEntry> found =
-          reg.Find(remoteWs, sequence, TransactionIdentity(remote, remoteWs), &error);
+          reg.Find(remoteWs, sequence, reader.Entry(remote, remoteWs).identity, &error);
       if (!error.empty()) return failed();
       if (found.empty()) continue;
       ++finding.found;

@@ -165,12 +165,8 @@ RegisterEntry TransactionReader::Entry(const Table& remote, std::string_view rem
   return e;
 }
 
-RegisterEntry EntryOfTransaction(const Table& remote, const std::string& remoteWs) {
-  return TransactionReader().Entry(remote, remoteWs);
-}
-
 std::string TransactionIdentity(const Table& remote, const std::string& remoteWs) {
-  return EntryOfTransaction(remote, remoteWs).identity;
+  return TransactionReader().Entry(remote, remoteWs).identity;
 }
 
 std::string RemoteWsOf(const std::string& batchName) {

@@ -77,8 +77,6 @@ class TransactionReader {
 
 // The identity of the remote transaction a RemBatch table is on (see TransactionReader).
 std::string TransactionIdentity(const Table& remote, const std::string& remoteWs);
-// TransactionReader::Entry, for one transaction.
-RegisterEntry EntryOfTransaction(const Table& remote, const std::string& remoteWs);
 // The remote workstation of a batch file name: "TRIN12.RME" gives "12".
 std::string RemoteWsOf(const std::string& batchName);
 // A short, stable identity of a data file (its number and birth time, hashed); empty when the
